@@ -1,0 +1,32 @@
+#include "app/Application.h"
+
+#include <clocale>
+#include <exception>
+
+#include "app/Messages.h"
+
+namespace tv {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Tarnivolator"));
+    setApplicationDisplayName(QStringLiteral("ORVEX - Tarnivolator"));
+    setApplicationVersion(QStringLiteral("V1.27"));
+    // Numbers are written and read with "." whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowErrorReport(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorReport(QStringLiteral("Unknown error."));
+    }
+    return false;
+}
+
+}  // namespace tv

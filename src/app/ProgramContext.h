@@ -1,0 +1,29 @@
+#pragma once
+// What the pages and dialogs share, owned by the main window.
+class QWidget;
+
+namespace tv {
+
+class DeviceLink;
+class SettingsFile;
+class TForm2;
+class TForm3;
+
+struct ProgramContext {
+    QWidget* mainWindow = nullptr;
+    DeviceLink* link = nullptr;
+    SettingsFile* settings = nullptr;
+    TForm2* portDialog = nullptr;
+    TForm3* overlay = nullptr;
+    // Set while the "CAN bus input" page is connected in LOG mode; page changes are refused.
+    bool LogModeActive = false;
+
+    void start_WaitState();
+    void stop_WaitState();
+    // Shows the port dialog (not modal), as the operations that find the port closed do.
+    void ShowPortDialog();
+    // Writes the settings file; a failure throws, and the caller's operation ends with an error box.
+    void WriteSettingsFile();
+};
+
+}  // namespace tv

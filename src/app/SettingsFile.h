@@ -1,0 +1,73 @@
+#pragma once
+// "Tarnivolator.ini": five settings kept between runs, and the working folders of a first run.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+inline constexpr std::string_view SettingsFileName = "Tarnivolator.ini";
+
+struct AppSettings {
+    std::string CURRENT_DIR;
+    std::string DIR_CONFIGURATION;
+    std::string DIR_UPD;
+    std::string DIR_CAN_LOG;
+    std::string LAST_COM;
+};
+
+// Values of a newly created file; programDir ends with its path separator.
+AppSettings NewAppSettings(std::string_view programDir);
+
+// The ten CR LF lines of the file; line 6 always names programDir.
+std::string FormatSettingsFile(const AppSettings& values, std::string_view programDir);
+
+// A file this program did not write, or that got damaged: a NUL byte, no "[General]" line, or more
+// than MaxSettingsFileSize bytes.
+inline constexpr std::size_t MaxSettingsFileSize = 64 * 1024;
+bool IsMalformedSettingsText(std::string_view text);
+
+// The read rules: the four folders fall back to ".", LAST_COM keeps its value, known keys set their
+// value (the last occurrence wins). Returns false for a malformed text, after the fallbacks.
+bool ReadSettingsText(std::string_view text, AppSettings& values);
+
+// The settings file in `folder` (the process's current folder in the program).
+class SettingsFile {
+public:
+    SettingsFile(std::filesystem::path folder, std::string programDir);
+
+    AppSettings values;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path FilePath() const;
+    const std::string& ProgramDir() const { return programDir_; }
+
+    // Creates the file with the values of a new file when it does not exist; true when created.
+    bool CreateSettingsFile();
+    // True when the file was read and is not malformed.
+    bool ReadSettingsFile();
+    // Replaces the file with the current values. The new text goes to a temporary file first, so a
+    // failure never leaves a truncated file. Throws std::runtime_error with the system's reason.
+    void WriteSettingsFile();
+    // Creates "CONFIGURATION", "UPD" and "CAN_LOG" and moves loose "*.orx" and "*.upd" files.
+    void CreateWorkingDirectories();
+    // Start-up: read; a file that cannot be read is deleted and created anew with its folders.
+    void StartUp();
+
+private:
+    void MoveFiles(std::string_view extension, const std::string& target);
+
+    std::filesystem::path folder_;
+    std::string programDir_;
+};
+
+// UTF-8 text to a path and back, the same on every platform.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+// Writes `bytes` to `target` through a temporary file beside it, replacing `target` only when the
+// new file is complete. Throws std::runtime_error with the system's reason on failure; the old
+// file is then left as it was.
+void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace tv

@@ -1,0 +1,83 @@
+#include "app/Startup.h"
+
+#include "BuildSettings.h"
+#include "app/TForm1.h"
+#include "canmon/TForm5.h"
+#include "fmsmon/TForm6.h"
+#include "link/TForm2.h"
+#include "link/TForm3.h"
+#include "update/TForm7.h"
+
+namespace tv {
+
+StartupOptions DefaultStartupOptions()
+{
+    StartupOptions options;
+    options.serverBaseUrl = QString::fromUtf8(build::ServerBaseUrl);
+    options.supportPortalUrl = QString::fromUtf8(build::SupportPortalUrl);
+    options.supportEmail = QString::fromUtf8(build::SupportEmail);
+    return options;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: tarnivolator [options]\n"
+        "Configures and diagnoses the ORVEX FMS interface over a serial port.\n"
+        "\n"
+        "Options:\n"
+        "  --port PATH   also list the serial port PATH (for example /dev/pts/3); repeatable\n"
+        "  --demo        serve the built-in demo device and list it as a port\n"
+        "  --help        show this text and exit\n"
+        "  --version     show the program's version and exit\n");
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine result;
+    result.options = DefaultStartupOptions();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h")) {
+            result.help = true;
+        } else if (argument == QStringLiteral("--version")) {
+            result.version = true;
+        } else if (argument == QStringLiteral("--demo")) {
+            result.options.demo = true;
+        } else if (argument == QStringLiteral("--port")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty()) {
+                result.error = QStringLiteral("--port needs a path");
+                return result;
+            }
+            result.options.ports << arguments[++i];
+        } else if (argument.startsWith(QStringLiteral("--port="))) {
+            const QString path = argument.mid(7);
+            if (path.isEmpty()) {
+                result.error = QStringLiteral("--port needs a path");
+                return result;
+            }
+            result.options.ports << path;
+        } else {
+            result.error = QStringLiteral("unknown argument: ") + argument;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
+{
+    (void)options;
+    auto form1 = std::make_unique<TForm1>();
+    auto form2 = std::make_unique<TForm2>(form1->Context());
+    auto form3 = std::make_unique<TForm3>(form1.get(), form2.get());
+    auto form5 = std::make_unique<TForm5>();
+    auto form6 = std::make_unique<TForm6>();
+    auto form7 = std::make_unique<TForm7>();
+    form1->AttachForms(std::move(form2), std::move(form3), std::move(form5), std::move(form6),
+                       std::move(form7));
+    form1->show();
+    return form1;
+}
+
+}  // namespace tv

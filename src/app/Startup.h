@@ -1,0 +1,38 @@
+#pragma once
+// Program start: the command line and the creation of the windows.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tv {
+
+class TForm1;
+
+struct StartupOptions {
+    // Ports that the system does not list (pseudo-terminals, unusual paths), from --port PATH.
+    QStringList ports;
+    // Serve the built-in demo device and list it as a port.
+    bool demo = false;
+    // The maker's web server, support portal and e-mail address (build settings by default).
+    QString serverBaseUrl;
+    QString supportPortalUrl;
+    QString supportEmail;
+};
+
+StartupOptions DefaultStartupOptions();
+
+struct CommandLine {
+    StartupOptions options;
+    bool help = false;
+    bool version = false;
+    QString error;  // empty when the arguments were understood
+};
+
+// The arguments after the program's name.
+CommandLine ParseCommandLine(const QStringList& arguments);
+QString UsageText();
+
+// Creates Form1 … Form7 in the design's order (Form2 … Form7 owned by Form1) and shows Form1.
+std::unique_ptr<TForm1> CreateForms(const StartupOptions& options);
+
+}  // namespace tv

@@ -1,0 +1,362 @@
+#include "app/TForm1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <filesystem>
+
+#include "app/ClockText.h"
+#include "app/Messages.h"
+#include "app/Windows.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/TForm5.h"
+#include "config/SettingsPage.h"
+#include "fmsmon/OutputPage.h"
+#include "fmsmon/TForm6.h"
+#include "link/TForm2.h"
+#include "link/TForm3.h"
+#include "update/TForm7.h"
+#include "update/UpdatePage.h"
+
+namespace tv {
+
+namespace {
+
+const QColor LampRed(255, 0, 0);
+const QColor LampGreen(0, 128, 0);
+const char* StatusTitle = "ORVEX - Tarnivolator          V1.27";
+
+std::string ProgramDirectory()
+{
+    return (QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator())
+        .toStdString();
+}
+
+}  // namespace
+
+ConnectionLamp::ConnectionLamp(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setFixedSize(50, 24);
+    setAutoFillBackground(true);
+}
+
+void ConnectionLamp::SetColour(const QColor& colour)
+{
+    if (palette().color(QPalette::Window) == colour)
+        return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+void ConnectionLamp::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QFrame::mouseDoubleClickEvent(event);
+    emit DoubleClicked();
+}
+
+TForm1::TForm1()
+    : settings_(std::filesystem::current_path(), ProgramDirectory())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ORVEX - Tarnivolator"));
+    resize(940, 712);
+    setMinimumSize(938, 712);
+
+    context_.mainWindow = this;
+    context_.link = &link_;
+    context_.settings = &settings_;
+    link_.setParent(this);
+    link_.setObjectName(QStringLiteral("DeviceLink"));
+    link_.SetOutputRoute(this);
+
+    TpageControl1 = new QTabWidget(this);
+    TpageControl1->setObjectName(QStringLiteral("TpageControl1"));
+    TabSheet_settings = new SettingsPage(context_);
+    TabSheet_can_network = new CanBusPage(context_);
+    TabSheet_Output_FMS = new OutputPage(context_);
+    TabSheet_update = new UpdatePage(context_);
+    TpageControl1->addTab(TabSheet_settings, QStringLiteral("Settings"));
+    TpageControl1->addTab(TabSheet_can_network, QStringLiteral("CAN bus input"));
+    TpageControl1->addTab(TabSheet_Output_FMS, QStringLiteral("RS232 Output"));
+    TpageControl1->addTab(TabSheet_update, QStringLiteral("Update"));
+    setCentralWidget(TpageControl1);
+    connect(TpageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!programmaticPageChange_)
+            TpageControl1Change(index);
+    });
+
+    BuildStatusBar();
+    BuildMenus();
+
+    for (auto [timer, name] : {std::pair{&Timer1, "Timer1"}, std::pair{&Timer2, "Timer2"},
+                               std::pair{&Timer_startup, "Timer_startup"}}) {
+        timer->setParent(this);
+        timer->setObjectName(QString::fromLatin1(name));
+    }
+    Timer1.setInterval(100);
+    Timer2.setInterval(1000);
+    Timer_startup.setInterval(500);
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(&Timer_startup, &QTimer::timeout, this, &TForm1::Timer_startupTimer);
+    connect(&link_, &DeviceLink::PortLost, this, [this](const QString& message) {
+        Timer2Timer();
+        ShowMessageBox(this, message, MsgKind::Error, MsgButtons::Ok);
+    });
+
+    FormCreate();
+    Timer1.start();
+    Timer2.start();
+    CentreOn(this, nullptr);
+}
+
+TForm1::~TForm1()
+{
+    link_.ComPort1.Close();
+}
+
+void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> form3,
+                         std::unique_ptr<TForm5> form5, std::unique_ptr<TForm6> form6,
+                         std::unique_ptr<TForm7> form7)
+{
+    form2_ = std::move(form2);
+    form3_ = std::move(form3);
+    form5_ = std::move(form5);
+    form6_ = std::move(form6);
+    form7_ = std::move(form7);
+    context_.portDialog = form2_.get();
+    context_.overlay = form3_.get();
+    link_.SetOverlay(form3_.get());
+}
+
+void TForm1::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+
+    auto* lampPanel = new QWidget(bar);
+    lampPanel->setObjectName(QStringLiteral("StatusPanel0"));
+    lampPanel->setFixedWidth(65);
+    Panel1 = new ConnectionLamp(lampPanel);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->move((65 - 50) / 2, 0);
+    Panel1->SetColour(LampRed);
+    lampPanel->setFixedHeight(24);
+    bar->addWidget(lampPanel);
+
+    const struct {
+        QLabel** label;
+        const char* name;
+        int width;
+        Qt::Alignment alignment;
+    } panels[] = {
+        {&statusPanel1_, "StatusPanel1", 250, Qt::AlignLeft | Qt::AlignVCenter},
+        {&statusPanel2_, "StatusPanel2", 450, Qt::AlignCenter},
+        {&statusPanel3_, "StatusPanel3", 75, Qt::AlignRight | Qt::AlignVCenter},
+    };
+    for (const auto& panel : panels) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QString::fromLatin1(panel.name));
+        label->setAlignment(panel.alignment);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        *panel.label = label;
+    }
+    statusPanel1_->setFixedWidth(250);
+    statusPanel2_->setFixedWidth(450);
+    // The last panel runs to the window's edge, so the clock is never cut off.
+    statusPanel3_->setMinimumWidth(75);
+    bar->addWidget(statusPanel1_);
+    bar->addWidget(statusPanel2_);
+    bar->addWidget(statusPanel3_, 1);
+    statusPanel1_->setText(QStringLiteral("NOT CONNECTED"));
+
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* item = popup->addAction(QStringLiteral("COM port settings"));
+    item->setObjectName(QStringLiteral("MenuItem11"));
+    connect(item, &QAction::triggered, this, &TForm1::MenuItem11Click);
+    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Panel1, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& at) { popup->popup(Panel1->mapToGlobal(at)); });
+    connect(Panel1, &ConnectionLamp::DoubleClicked, this, &TForm1::QuickConnectRequested);
+}
+
+void TForm1::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("MenuItem1"));
+    QAction* exit = file->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("MenuItem3"));
+    connect(exit, &QAction::triggered, this, &TForm1::MenuItem3Click);
+
+    QMenu* settings = bar->addMenu(QStringLiteral("&Settings"));
+    settings->setObjectName(QStringLiteral("MenuItem2"));
+    QAction* fmsInterface = settings->addAction(QStringLiteral("&FMS interface"));
+    fmsInterface->setObjectName(QStringLiteral("MenuItem12"));
+    connect(fmsInterface, &QAction::triggered, this, &TForm1::MenuItem12Click);
+    QAction* serialPort = settings->addAction(QStringLiteral("&Serial port"));
+    serialPort->setObjectName(QStringLiteral("MenuItem13"));
+    connect(serialPort, &QAction::triggered, this, &TForm1::MenuItem13Click);
+    alwaysOnTop_ = settings->addAction(QStringLiteral("Always on top"));
+    alwaysOnTop_->setObjectName(QStringLiteral("MenuItem6"));
+    alwaysOnTop_->setCheckable(true);
+    // The handler owns the check mark, as the design's toggle does.
+    connect(alwaysOnTop_, &QAction::triggered, this, &TForm1::MenuItem6Click);
+}
+
+void TForm1::FormCreate()
+{
+    statusPanel2_->setText(QString::fromLatin1(StatusTitle));
+    SetActivePage(TabSheet_settings);
+    // The serial-baud-changed flag and the CAN-state popup flag start cleared with their pages.
+    link_.ReplyCaptureActive = false;
+    link_.ReplyBuffer.clear();
+    link_.ReplyTicksLeft = 0;
+    context_.LogModeActive = false;
+    TabSheet_can_network->ResetList();
+    TabSheet_can_network->CaptureLines.clear();
+    settings_.StartUp();
+    Timer_startup.start();
+}
+
+void TForm1::SetActivePage(QWidget* page)
+{
+    programmaticPageChange_ = true;
+    TpageControl1->setCurrentWidget(page);
+    programmaticPageChange_ = false;
+}
+
+void TForm1::TpageControl1Change(int index)
+{
+    QWidget* page = TpageControl1->widget(index);
+    if (context_.LogModeActive) {
+        if (page != TabSheet_can_network) {
+            SetActivePage(TabSheet_can_network);
+            ShowMessageBox(this, QStringLiteral("Please disconnect first !"), MsgKind::Error,
+                           MsgButtons::Ok);
+        }
+        return;
+    }
+    link_.ReplyBuffer.clear();
+    link_.ComPort1.Purge();
+    link_.EndReplyCapture();
+    TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("START"));
+    DeviceLink::SetInterval(link_.Timer_serial, 100);
+    context_.LogModeActive = false;
+    // Qt draws every list double-buffered already.
+    if (page == TabSheet_update) {
+        TabSheet_update->Memo1->clear();
+        TabSheet_update->progress_download->setValue(0);
+    }
+    if (page == TabSheet_Output_FMS && link_.ComPort1.Connected() && link_.SwitchToFmsMode())
+        TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("STOP"));
+}
+
+OutputRoute::State TForm1::OutputState() const
+{
+    if (TpageControl1->currentWidget() != TabSheet_Output_FMS)
+        return State::OtherPage;
+    return TabSheet_Output_FMS->DisplayRunning() ? State::DisplayRunning : State::DisplayStopped;
+}
+
+void TForm1::AppendOutput(std::string_view chunk)
+{
+    TabSheet_Output_FMS->AppendOutput(chunk);
+}
+
+void TForm1::Timer1Timer()
+{
+    DeviceLink::SetInterval(Timer1, 20000);
+    const QDateTime now = QDateTime::currentDateTime();
+    statusPanel3_->setText(QString::fromStdString(
+        ClockPanelText(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                       now.time().minute())));
+}
+
+void TForm1::Timer2Timer()
+{
+    if (link_.ComPort1.Connected()) {
+        Panel1->SetColour(LampGreen);
+        statusPanel1_->setText(QStringLiteral("CONNECTED on ") + link_.ComPort1.Port());
+    } else {
+        Panel1->SetColour(LampRed);
+        statusPanel1_->setText(QStringLiteral("NOT CONNECTED"));
+    }
+}
+
+void TForm1::Timer_startupTimer()
+{
+    Timer_startup.stop();
+    emit StartupWorkDue();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    link_.RestoreFmsMode();
+    return true;
+}
+
+void TForm1::FormClose()
+{
+    link_.RestoreFmsMode();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    for (QWidget* form : std::initializer_list<QWidget*>{form2_.get(), form3_.get(), form5_.get(),
+                                                         form6_.get(), form7_.get()})
+        if (form)
+            form->hide();
+}
+
+void TForm1::MenuItem3Click()
+{
+    // Ends at once: no close handler runs, so nothing is sent to the device.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::MenuItem6Click()
+{
+    const bool onTop = alwaysOnTop_->isChecked();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    show();
+}
+
+void TForm1::MenuItem11Click()
+{
+    context_.ShowPortDialog();
+}
+
+void TForm1::MenuItem12Click()
+{
+    SetActivePage(TabSheet_settings);
+}
+
+void TForm1::MenuItem13Click()
+{
+    context_.ShowPortDialog();
+}
+
+}  // namespace tv

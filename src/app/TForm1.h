@@ -1,0 +1,121 @@
+#pragma once
+// The main window: four pages, status bar, connection lamp, menus, the main window's timers, and
+// the device link that every page shares.
+#include <QFrame>
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+
+#include "app/ProgramContext.h"
+#include "app/SettingsFile.h"
+#include "link/DeviceLink.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace tv {
+
+class CanBusPage;
+class OutputPage;
+class SettingsPage;
+class TForm2;
+class TForm3;
+class TForm5;
+class TForm6;
+class TForm7;
+class UpdatePage;
+
+// The connection lamp: red while the port is closed, green while it is open.
+class ConnectionLamp : public QFrame {
+    Q_OBJECT
+public:
+    explicit ConnectionLamp(QWidget* parent);
+    void SetColour(const QColor& colour);
+
+signals:
+    void DoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+class TForm1 : public QMainWindow, public OutputRoute {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // The secondary windows, created after the main window in the design's order.
+    void AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> form3,
+                     std::unique_ptr<TForm5> form5, std::unique_ptr<TForm6> form6,
+                     std::unique_ptr<TForm7> form7);
+
+    ProgramContext& Context() { return context_; }
+    DeviceLink& Link() { return link_; }
+    SettingsFile& Settings() { return settings_; }
+    TForm2* Form2() const { return form2_.get(); }
+    TForm3* Form3() const { return form3_.get(); }
+    TForm5* Form5() const { return form5_.get(); }
+    TForm6* Form6() const { return form6_.get(); }
+    TForm7* Form7() const { return form7_.get(); }
+
+    QTabWidget* TpageControl1;
+    SettingsPage* TabSheet_settings;
+    CanBusPage* TabSheet_can_network;
+    OutputPage* TabSheet_Output_FMS;
+    UpdatePage* TabSheet_update;
+    ConnectionLamp* Panel1;
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer_startup;
+
+    // Makes a page active without the page-change rules.
+    void SetActivePage(QWidget* page);
+
+    // OutputRoute: the receive pump's view of the RS232 Output page.
+    State OutputState() const override;
+    void AppendOutput(std::string_view chunk) override;
+
+signals:
+    // Timer_startup's single tick: the one-time start-up work.
+    void StartupWorkDue();
+    // The lamp was double-clicked (quick connect through the port dialog).
+    void QuickConnectRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildStatusBar();
+    void BuildMenus();
+    bool FormCloseQuery();
+    void FormClose();
+    void TpageControl1Change(int index);
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer_startupTimer();
+    void MenuItem3Click();
+    void MenuItem6Click();
+    void MenuItem11Click();
+    void MenuItem12Click();
+    void MenuItem13Click();
+
+    ProgramContext context_;
+    DeviceLink link_;
+    SettingsFile settings_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<TForm6> form6_;
+    std::unique_ptr<TForm7> form7_;
+    QLabel* statusPanel1_ = nullptr;
+    QLabel* statusPanel2_ = nullptr;
+    QLabel* statusPanel3_ = nullptr;
+    QAction* alwaysOnTop_ = nullptr;
+    bool programmaticPageChange_ = false;
+};
+
+}  // namespace tv

@@ -1,0 +1,12 @@
+#pragma once
+class QWidget;
+
+namespace tv {
+
+// Places `window` centred on `owner` (on the screen when owner is null).
+void CentreOn(QWidget* window, const QWidget* owner);
+// Keeps a secondary window above its owner without making it a child widget: a child would be
+// disabled with the main window, and the popups must work while the main window is disabled.
+void StackAbove(QWidget* window, QWidget* owner);
+
+}  // namespace tv

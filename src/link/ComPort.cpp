@@ -1,0 +1,116 @@
+#include "link/ComPort.h"
+
+#include <QMetaObject>
+
+namespace tv {
+
+ComPort::ComPort(QObject* parent) : QObject(parent)
+{
+    connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::OnError);
+}
+
+ComPort::~ComPort()
+{
+    Close();
+}
+
+void ComPort::SetPort(const QString& name)
+{
+    if (!port_.isOpen())
+        name_ = name;
+}
+
+void ComPort::SetBaudRate(int rate)
+{
+    baudRate_ = rate;
+    if (port_.isOpen())
+        port_.setBaudRate(rate);
+}
+
+void ComPort::SetHardwareFlowControl(bool on)
+{
+    hardwareFlow_ = on;
+    if (port_.isOpen())
+        ApplyLineSettings();
+}
+
+void ComPort::ApplyLineSettings()
+{
+    port_.setBaudRate(baudRate_);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(hardwareFlow_ ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    // Not every port has modem lines (a pseudo-terminal has none); failing to drop them is harmless.
+    port_.setDataTerminalReady(false);
+    if (!hardwareFlow_)
+        port_.setRequestToSend(false);
+    port_.clearError();
+}
+
+bool ComPort::Open()
+{
+    if (port_.isOpen())
+        return true;
+    lastError_.clear();
+    losing_ = false;
+    port_.setPortName(name_);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        lastError_ = port_.errorString();
+        port_.clearError();
+        return false;
+    }
+    ApplyLineSettings();
+    return true;
+}
+
+void ComPort::Close()
+{
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+}
+
+void ComPort::Purge()
+{
+    if (port_.isOpen())
+        port_.clear(QSerialPort::AllDirections);
+}
+
+void ComPort::Write(std::string_view bytes)
+{
+    if (!port_.isOpen() || bytes.empty())
+        return;
+    port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    port_.flush();
+}
+
+std::string ComPort::Read(int maxBytes)
+{
+    if (!port_.isOpen() || maxBytes <= 0)
+        return {};
+    const QByteArray data = port_.read(maxBytes);
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+void ComPort::OnError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
+        error != QSerialPort::ResourceError)
+        return;
+    if (!port_.isOpen() || losing_)
+        return;
+    // The port repeats this error in a tight loop once its other side is gone: report once, and
+    // close outside the port's own signal.
+    losing_ = true;
+    const QString reason = port_.errorString();
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            Close();
+            emit Lost(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace tv

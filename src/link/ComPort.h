@@ -1,0 +1,58 @@
+#pragma once
+// The one serial port of the program: 8N1, DTR and RTS held off, hardware flow control on demand.
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+class ComPort : public QObject {
+    Q_OBJECT
+public:
+    explicit ComPort(QObject* parent = nullptr);
+    ~ComPort() override;
+
+    // The name as the user knows it ("COM3", "ttyUSB0", or a path such as /dev/pts/4). Set only
+    // while the port is closed.
+    void SetPort(const QString& name);
+    QString Port() const { return name_; }
+
+    // Stored while closed, applied at once while open.
+    void SetBaudRate(int rate);
+    int BaudRate() const { return baudRate_; }
+
+    // RTS/CTS when on, none when off; survives closing and opening.
+    void SetHardwareFlowControl(bool on);
+    bool HardwareFlowControl() const { return hardwareFlow_; }
+
+    // False when the port cannot be opened; LastError() then says why in the system's words.
+    bool Open();
+    void Close();
+    bool Connected() const { return port_.isOpen(); }
+    QString LastError() const { return lastError_; }
+
+    // Drops every byte received but not read and every byte not yet sent.
+    void Purge();
+    void Write(std::string_view bytes);
+    // What has arrived, at most maxBytes; never waits.
+    std::string Read(int maxBytes);
+
+signals:
+    // The port went away while open (adapter pulled, device side closed). It is already closed.
+    void Lost(const QString& reason);
+
+private:
+    void OnError(QSerialPort::SerialPortError error);
+    void ApplyLineSettings();
+
+    QSerialPort port_;
+    QString name_ = QStringLiteral("COM1");
+    int baudRate_ = 115200;
+    bool hardwareFlow_ = false;
+    bool losing_ = false;
+    QString lastError_;
+};
+
+}  // namespace tv

@@ -1,0 +1,214 @@
+#include "link/DeviceLink.h"
+
+#include "link/Delay.h"
+#include "link/FindToken.h"
+#include "link/Protocol.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int PumpReadLimit = 32000;
+
+// Holds the receive pump for a scope and gives it back as it was found.
+class PumpHold {
+public:
+    explicit PumpHold(QTimer& pump) : pump_(pump), wasActive_(pump.isActive()) { pump_.stop(); }
+    ~PumpHold()
+    {
+        if (wasActive_)
+            pump_.start();
+    }
+    PumpHold(const PumpHold&) = delete;
+    PumpHold& operator=(const PumpHold&) = delete;
+
+private:
+    QTimer& pump_;
+    bool wasActive_;
+};
+
+}  // namespace
+
+DeviceLink::DeviceLink(QObject* parent) : QObject(parent)
+{
+    ComPort1.setParent(this);
+    ComPort1.setObjectName(QStringLiteral("ComPort1"));
+    Timer_serial.setParent(this);
+    Timer_serial.setObjectName(QStringLiteral("Timer_serial"));
+    Timer_serial.setInterval(100);
+    overtime_timer.setParent(this);
+    overtime_timer.setObjectName(QStringLiteral("overtime_timer"));
+    overtime_timer.setInterval(100);
+    connect(&Timer_serial, &QTimer::timeout, this, &DeviceLink::Timer_serialTimer);
+    connect(&overtime_timer, &QTimer::timeout, this, &DeviceLink::overtime_timerTimer);
+    connect(&ComPort1, &ComPort::Lost, this, [this](const QString& reason) {
+        Timer_serial.stop();
+        emit PortLost(QStringLiteral("The serial port %1 is no longer available and has been closed.\r\n"
+                                     "Check the cable and the adapter, then connect again.\r\n(%2)")
+                          .arg(ComPort1.Port(), reason));
+    });
+}
+
+void DeviceLink::SetInterval(QTimer& timer, int ms)
+{
+    if (timer.interval() != ms)
+        timer.setInterval(ms);
+}
+
+void DeviceLink::StartWaitState()
+{
+    if (overlay_)
+        overlay_->start_WaitState();
+}
+
+void DeviceLink::StopWaitState()
+{
+    if (overlay_)
+        overlay_->stop_WaitState();
+}
+
+void DeviceLink::BeginReplyCapture()
+{
+    SetInterval(Timer_serial, 100);
+    ReplyBuffer.clear();
+    ReplyCaptureActive = true;
+}
+
+void DeviceLink::EndReplyCapture()
+{
+    SetInterval(Timer_serial, 100);
+    ReplyCaptureActive = false;
+    ReplyBuffer.clear();
+}
+
+void DeviceLink::AppendReply(std::string_view chunk)
+{
+    ReplyBuffer.append(chunk);
+    if (waitDepth_ == 0 && ReplyBuffer.size() > ReplyBufferLimit)
+        ReplyBuffer.erase(0, ReplyBuffer.size() - ReplyBufferKeep);
+}
+
+void DeviceLink::Timer_serialTimer()
+{
+    if (canCapture_ && canCapture_->isActive())
+        Timer_serial.stop();
+    const std::string chunk = ComPort1.Read(PumpReadLimit);
+    if (chunk.empty() || !ReplyCaptureActive)
+        return;
+    switch (route_ ? route_->OutputState() : OutputRoute::State::OtherPage) {
+    case OutputRoute::State::DisplayRunning:
+        ReplyBuffer += chunk;
+        SetInterval(Timer_serial, 100);
+        route_->AppendOutput(chunk);
+        ReplyBuffer.clear();
+        break;
+    case OutputRoute::State::DisplayStopped:
+        ReplyBuffer.clear();
+        break;
+    case OutputRoute::State::OtherPage:
+        AppendReply(chunk);
+        break;
+    }
+}
+
+void DeviceLink::overtime_timerTimer()
+{
+    if (ReplyTicksLeft > 0)
+        --ReplyTicksLeft;
+    else
+        overtime_timer.stop();
+}
+
+void DeviceLink::SendDeviceCommand(std::string_view text)
+{
+    ComPort1.Purge();
+    std::string line(text);
+    line += CommandEnd;
+    ComPort1.Write(line);
+    ProcessMessages();
+}
+
+void DeviceLink::WriteRaw(std::string_view bytes)
+{
+    ComPort1.Write(bytes);
+}
+
+int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool readPortItself)
+{
+    ReplyTicksLeft = timeoutMs / 100;
+    if (!overtime_timer.isActive())
+        overtime_timer.start();
+    ProcessMessages();
+    ++waitDepth_;
+    int result = 0;
+    while (ReplyTicksLeft > 0) {
+        Delay(10);
+        if (readPortItself)
+            ReplyBuffer += ComPort1.Read(PumpReadLimit);
+        if (ContainsToken(ReplyBuffer, token)) {
+            result = 1;
+            if (!clear)
+                Delay(100);
+            break;
+        }
+    }
+    --waitDepth_;
+    if (clear)
+        ReplyBuffer.clear();
+    return result;
+}
+
+int DeviceLink::WaitForReply(std::string_view token, int timeoutMs)
+{
+    return Wait(token, timeoutMs, false, false);
+}
+
+int DeviceLink::WaitForReplyAndClear(std::string_view token, int timeoutMs)
+{
+    return Wait(token, timeoutMs, true, false);
+}
+
+// The pump cannot be relied on to bring these replies: it may run every 500 ms, capture may be
+// off, and on the RS232 Output page it drops text while the display is stopped. So the wait reads
+// the port itself, with the pump held, and empties the buffer afterwards as the plain wait does.
+int DeviceLink::WaitForOwnReply(std::string_view token, int timeoutMs)
+{
+    PumpHold hold(Timer_serial);
+    return Wait(token, timeoutMs, true, true);
+}
+
+void DeviceLink::RestoreFmsMode()
+{
+    if (!ComPort1.Connected())
+        return;
+    const int rate = ComPort1.BaudRate();
+    StartWaitState();
+    SetInterval(Timer_serial, 500);
+    SendDeviceCommand(command::Fms);
+    if (WaitForOwnReply(token::FmsMode, 200) != 1) {
+        Delay(100);
+        WriteRaw(FmsControlFrame);
+        Delay(300);
+        SendDeviceCommand(command::Cfg);
+        if (WaitForOwnReply(token::Version, 500) == 1) {
+            SendDeviceCommand(command::Reset);
+            Delay(100);
+        }
+        ComPort1.Purge();
+        ComPort1.SetBaudRate(rate);
+    }
+    StopWaitState();
+}
+
+bool DeviceLink::SwitchToFmsMode()
+{
+    StartWaitState();
+    SetInterval(Timer_serial, 500);
+    BeginReplyCapture();
+    SendDeviceCommand(command::Fms);
+    const int result = WaitForOwnReply(token::FmsMode, 500);
+    StopWaitState();
+    return result == 1;
+}
+
+}  // namespace tv

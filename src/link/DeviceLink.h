@@ -1,0 +1,92 @@
+#pragma once
+// The device link of the main window: the port, the reply buffer and its capture flag, the receive
+// pump, the tick counter of the waits, and the command exchange built on them.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <string>
+#include <string_view>
+
+#include "link/ComPort.h"
+
+namespace tv {
+
+// The "PLEASE WAIT ..." overlay as the link sees it.
+class WaitOverlay {
+public:
+    virtual ~WaitOverlay() = default;
+    virtual void start_WaitState() = 0;
+    virtual void stop_WaitState() = 0;
+};
+
+// The RS232 Output page as the receive pump sees it; the link knows no pages.
+class OutputRoute {
+public:
+    enum class State { OtherPage, DisplayStopped, DisplayRunning };
+    virtual ~OutputRoute() = default;
+    virtual State OutputState() const = 0;
+    virtual void AppendOutput(std::string_view chunk) = 0;
+};
+
+class DeviceLink : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceLink(QObject* parent = nullptr);
+
+    void SetOverlay(WaitOverlay* overlay) { overlay_ = overlay; }
+    void SetOutputRoute(OutputRoute* route) { route_ = route; }
+    // The CAN stream decoder's timer: while it runs the pump stands aside.
+    void SetCanCaptureTimer(QTimer* timer) { canCapture_ = timer; }
+
+    ComPort ComPort1;
+    std::string ReplyBuffer;
+    bool ReplyCaptureActive = false;
+    int ReplyTicksLeft = 0;
+    QTimer Timer_serial;
+    QTimer overtime_timer;
+
+    // While capture is left on and nobody clears the buffer, it is cut back to its newest
+    // ReplyBufferKeep bytes once it passes ReplyBufferLimit, but never while a wait searches it.
+    static constexpr std::size_t ReplyBufferLimit = 1024 * 1024;
+    static constexpr std::size_t ReplyBufferKeep = 64 * 1024;
+
+    void BeginReplyCapture();
+    void EndReplyCapture();
+
+    // Discards unread input, writes text and CR LF, processes messages once.
+    void SendDeviceCommand(std::string_view text);
+    // Writes the bytes exactly as they are.
+    void WriteRaw(std::string_view bytes);
+
+    // 1 when token showed up in ReplyBuffer within timeoutMs (counted in 100 ms ticks), else 0.
+    int WaitForReply(std::string_view token, int timeoutMs);
+    int WaitForReplyAndClear(std::string_view token, int timeoutMs);
+
+    // Sends the device back towards FMS Mode (window close, after a connect).
+    void RestoreFmsMode();
+    // Entering the RS232 Output page: "#FMS" and its confirmation; true when confirmed.
+    bool SwitchToFmsMode();
+
+    // Sets a timer's interval only when it differs, so that an unchanged interval keeps its phase.
+    static void SetInterval(QTimer& timer, int ms);
+
+signals:
+    // The port went away while open; `message` says so in plain words. The port is closed.
+    void PortLost(const QString& message);
+
+private:
+    void Timer_serialTimer();
+    void overtime_timerTimer();
+    void AppendReply(std::string_view chunk);
+    int Wait(std::string_view token, int timeoutMs, bool clear, bool readPortItself);
+    int WaitForOwnReply(std::string_view token, int timeoutMs);
+    void StartWaitState();
+    void StopWaitState();
+
+    WaitOverlay* overlay_ = nullptr;
+    OutputRoute* route_ = nullptr;
+    QTimer* canCapture_ = nullptr;
+    int waitDepth_ = 0;
+};
+
+}  // namespace tv

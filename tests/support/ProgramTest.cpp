@@ -1,0 +1,62 @@
+#include "support/ProgramTest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "link/DeviceLink.h"
+
+namespace tv::test {
+
+bool WaitUntil(const std::function<bool()>& done, int guardMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > guardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void ProgramTest::SetUp()
+{
+    ASSERT_TRUE(folder_.isValid());
+    previous_ = QDir::currentPath();
+    QDir::setCurrent(folder_.path());
+}
+
+void ProgramTest::TearDown()
+{
+    form1.reset();
+    QDir::setCurrent(previous_);
+}
+
+void ProgramTest::Start(const StartupOptions& options)
+{
+    form1 = CreateForms(options);
+}
+
+void ProgramTest::OpenPort(const QString& path)
+{
+    DeviceLink& link = form1->Link();
+    link.ComPort1.SetPort(path);
+    ASSERT_TRUE(link.ComPort1.Open()) << link.ComPort1.LastError().toStdString();
+    link.Timer_serial.start();
+}
+
+}  // namespace tv::test
+
+namespace tv::test {
+
+void ProgramTest::ClickTab(int index)
+{
+    QTabBar* bar = form1->TpageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+}  // namespace tv::test
