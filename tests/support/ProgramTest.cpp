@@ -1,6 +1,6 @@
 #include "support/ProgramTest.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <QTabBar>
@@ -21,6 +21,14 @@ bool WaitUntil(const std::function<bool()>& done, int guardMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+QWidget* TopLevel(const QString& name)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name)
+            return widget;
+    return nullptr;
 }
 
 void ProgramTest::SetUp()

@@ -27,6 +27,9 @@ T* Find(QObject* root, const QString& name)
     return found.isEmpty() ? nullptr : found.front();
 }
 
+// The top-level window with this objectName, or null.
+QWidget* TopLevel(const QString& name);
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
