@@ -67,9 +67,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
 
 std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
 {
-    (void)options;
     auto form1 = std::make_unique<TForm1>();
-    auto form2 = std::make_unique<TForm2>(form1->Context());
+    PortSources ports;
+    ports.systemPorts = options.systemPorts;
+    ports.extraPaths = options.ports;
+    auto form2 = std::make_unique<TForm2>(form1->Context(), ports);
     auto form3 = std::make_unique<TForm3>(form1.get(), form2.get());
     auto form5 = std::make_unique<TForm5>();
     auto form6 = std::make_unique<TForm6>();

@@ -13,6 +13,8 @@ struct StartupOptions {
     QStringList ports;
     // Serve the built-in demo device and list it as a port.
     bool demo = false;
+    // List the ports the system knows (tests turn this off to see only their own ports).
+    bool systemPorts = true;
     // The maker's web server, support portal and e-mail address (build settings by default).
     QString serverBaseUrl;
     QString supportPortalUrl;

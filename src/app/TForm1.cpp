@@ -138,6 +138,12 @@ void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> 
     form6_ = std::move(form6);
     form7_ = std::move(form7);
     context_.portDialog = form2_.get();
+    connect(this, &TForm1::QuickConnectRequested, form2_.get(), &TForm2::QuickConnect);
+    connect(form2_.get(), &TForm2::PortStateChanged, this, &TForm1::Timer2Timer);
+    connect(form2_.get(), &TForm2::Disconnected, this, [this] {
+        TabSheet_can_network->start_LOG_mode->setText(QStringLiteral("CONNECT"));
+        TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("START"));
+    });
     context_.overlay = form3_.get();
     link_.SetOverlay(form3_.get());
 }

@@ -4,6 +4,21 @@
 
 namespace tv {
 
+QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText)
+{
+    switch (error) {
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Permission denied: this user may not use the port "
+                              "(on Linux, add the user to the \"dialout\" group and log in again).");
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("The port does not exist (was the adapter unplugged?).");
+    case QSerialPort::OpenError:
+        return QStringLiteral("The port is already open.");
+    default:
+        return systemText;
+    }
+}
+
 ComPort::ComPort(QObject* parent) : QObject(parent)
 {
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::OnError);
@@ -14,10 +29,12 @@ ComPort::~ComPort()
     Close();
 }
 
-void ComPort::SetPort(const QString& name)
+void ComPort::SetPort(const QString& name, const QString& location)
 {
-    if (!port_.isOpen())
-        name_ = name;
+    if (port_.isOpen())
+        return;
+    name_ = name;
+    location_ = location;
 }
 
 void ComPort::SetBaudRate(int rate)
@@ -54,9 +71,9 @@ bool ComPort::Open()
         return true;
     lastError_.clear();
     losing_ = false;
-    port_.setPortName(name_);
+    port_.setPortName(location_.isEmpty() ? name_ : location_);
     if (!port_.open(QIODevice::ReadWrite)) {
-        lastError_ = port_.errorString();
+        lastError_ = OpenFailureReason(port_.error(), port_.errorString());
         port_.clearError();
         return false;
     }

@@ -8,15 +8,18 @@
 
 namespace tv {
 
+// Why a port did not open, in words a user can act on.
+QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText);
+
 class ComPort : public QObject {
     Q_OBJECT
 public:
     explicit ComPort(QObject* parent = nullptr);
     ~ComPort() override;
 
-    // The name as the user knows it ("COM3", "ttyUSB0", or a path such as /dev/pts/4). Set only
-    // while the port is closed.
-    void SetPort(const QString& name);
+    // The name as the user knows it ("COM3", "ttyUSB0", "DEMO", or a path such as /dev/pts/4) and,
+    // when it differs, where the system finds it. Set only while the port is closed.
+    void SetPort(const QString& name, const QString& location = {});
     QString Port() const { return name_; }
 
     // Stored while closed, applied at once while open.
@@ -27,7 +30,7 @@ public:
     void SetHardwareFlowControl(bool on);
     bool HardwareFlowControl() const { return hardwareFlow_; }
 
-    // False when the port cannot be opened; LastError() then says why in the system's words.
+    // False when the port cannot be opened; LastError() then says why in plain words.
     bool Open();
     void Close();
     bool Connected() const { return port_.isOpen(); }
@@ -49,6 +52,7 @@ private:
 
     QSerialPort port_;
     QString name_ = QStringLiteral("COM1");
+    QString location_;
     int baudRate_ = 115200;
     bool hardwareFlow_ = false;
     bool losing_ = false;

@@ -67,6 +67,13 @@ public:
     // Entering the RS232 Output page: "#FMS" and its confirmation; true when confirmed.
     bool SwitchToFmsMode();
 
+    // Stops the CAN stream decoder, if one runs.
+    void StopCanDecoder()
+    {
+        if (canCapture_)
+            canCapture_->stop();
+    }
+
     // Sets a timer's interval only when it differs, so that an unchanged interval keeps its phase.
     static void SetInterval(QTimer& timer, int ms);
 

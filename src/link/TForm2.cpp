@@ -1,17 +1,227 @@
 #include "link/TForm2.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
+#include "app/Messages.h"
 #include "app/ProgramContext.h"
+#include "app/SettingsFile.h"
 #include "app/Windows.h"
+#include "link/AutoDetect.h"
+#include "link/Delay.h"
+#include "link/DeviceLink.h"
+#include "link/Protocol.h"
 
 namespace tv {
 
-TForm2::TForm2(ProgramContext& context) : QWidget(nullptr, Qt::Dialog), context_(context)
+namespace {
+
+constexpr int DescriptionRole = Qt::UserRole + 1;
+
+// Draws the system's description of a port, dimmed, after its name.
+class PortItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString description = index.data(DescriptionRole).toString();
+        if (description.isEmpty())
+            return;
+        const QString name = index.data(Qt::DisplayRole).toString();
+        QRect area = option.rect.adjusted(option.fontMetrics.horizontalAdvance(name) + 14, 0, -4, 0);
+        painter->save();
+        painter->setPen(option.palette.color(option.state & QStyle::State_Selected
+                                                 ? QPalette::HighlightedText
+                                                 : QPalette::PlaceholderText));
+        painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                          option.fontMetrics.elidedText(description, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), 20};
+    }
+};
+
+}  // namespace
+
+TForm2::TForm2(ProgramContext& context, PortSources sources)
+    : QWidget(nullptr, Qt::Dialog), context_(context), sources_(std::move(sources))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Serial port settings"));
+    BuildLayout();
+    Button1Click();  // FormCreate: the first scan, before the main window shows
+}
+
+void TForm2::BuildLayout()
+{
     setFixedSize(388, 238);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("COM ports"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    ListBox1 = new QListWidget(GroupBox1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setItemDelegate(new PortItemDelegate(ListBox1));
+    ListBox1->setUniformItemSizes(true);
+    (new QVBoxLayout(GroupBox1))->addWidget(ListBox1);
+
+    RadioGroup1 = new QGroupBox(QStringLiteral("Baud rate"), this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* rates = new QGridLayout(RadioGroup1);
+    for (int i = 0; i < 7; ++i) {
+        RadioButton[i] = new QRadioButton(QString::number(UartRates[i]), RadioGroup1);
+        RadioButton[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        rates->addWidget(RadioButton[i], i % 4, i / 4);
+        // Only the user's clicks apply a rate; the program checks buttons without reopening.
+        connect(RadioButton[i], &QRadioButton::clicked, this, &TForm2::RateButtonClick);
+    }
+    RadioButton[6]->setChecked(true);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Handshake"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm2::CheckBox1Change);
+
+    Button1 = new QPushButton(QStringLiteral("&Refresh"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("&AUTO detect"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    CONNECT = new QPushButton(QStringLiteral("&CONNECT"), this);
+    CONNECT->setObjectName(QStringLiteral("CONNECT"));
+    QFont bold = CONNECT->font();
+    bold.setBold(true);
+    CONNECT->setFont(bold);
+    CONNECT->setDefault(true);
+    CONNECT->setAutoDefault(true);
+    Button3 = new QPushButton(QStringLiteral("Close"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(CONNECT, &QPushButton::clicked, this, &TForm2::CONNECTClick);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::FormClose);
+    connect(ListBox1, &QListWidget::itemClicked, this, &TForm2::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm2::CONNECTClick);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(RadioGroup1);
+    right->addWidget(CheckBox1);
+    right->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 1);
+    top->addLayout(right);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addStretch(1);
+    buttons->addWidget(CONNECT);
+    buttons->addWidget(Button3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+}
+
+int TForm2::SelectedRow() const
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? -1 : ListBox1->row(selected.front());
+}
+
+int TForm2::RowOf(const QString& name) const
+{
+    for (int row = 0; row < entries_.size(); ++row)
+        if (entries_[row].name == name)
+            return row;
+    return -1;
+}
+
+void TForm2::SetPortFromEntry(int row)
+{
+    context_.link->ComPort1.SetPort(entries_[row].name, entries_[row].location);
+}
+
+int TForm2::CheckedRate() const
+{
+    for (int i = 0; i < 7; ++i)
+        if (RadioButton[i]->isChecked())
+            return UartRates[i];
+    return 0;
+}
+
+void TForm2::ApplyCheckedRate()
+{
+    if (const int rate = CheckedRate())
+        context_.link->ComPort1.SetBaudRate(rate);
+}
+
+void TForm2::ShowPortRate()
+{
+    const int rate = context_.link->ComPort1.BaudRate();
+    bool any = false;
+    for (int i = 0; i < 7; ++i)
+        any |= UartRates[i] == rate;
+    if (!any) {
+        // No button for this rate: none is checked.
+        for (QRadioButton* button : RadioButton)
+            button->setAutoExclusive(false), button->setChecked(false), button->setAutoExclusive(true);
+        return;
+    }
+    for (int i = 0; i < 7; ++i)
+        if (UartRates[i] == rate)
+            RadioButton[i]->setChecked(true);
+}
+
+QString TForm2::CannotOpenText() const
+{
+    QString text = QStringLiteral("Cannot open this serial port.");
+    const QString reason = context_.link->ComPort1.LastError();
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    return text;
+}
+
+void TForm2::Button1Click()
+{
+    DeviceLink& link = *context_.link;
+    QString saved;
+    if (link.ComPort1.Connected()) {
+        saved = link.ComPort1.Port();
+        link.ComPort1.Close();
+    }
+    ListBox1->clear();
+    entries_ = ScanPorts(sources_);
+    for (const PortEntry& entry : entries_) {
+        auto* item = new QListWidgetItem(entry.name, ListBox1);
+        item->setData(DescriptionRole, entry.description);
+        item->setToolTip(entry.description.isEmpty() ? entry.location
+                                                     : entry.description + " (" + entry.location + ")");
+    }
+    if (!entries_.isEmpty()) {
+        ListBox1->setCurrentRow(0);
+        const int row = RowOf(saved);
+        if (row >= 0) {
+            ListBox1->setCurrentRow(row);
+            SetPortFromEntry(row);
+            if (link.ComPort1.Open())
+                link.Timer_serial.start();
+        }
+    }
+    if (!saved.isEmpty() && !link.ComPort1.Connected())
+        emit PortStateChanged();
+    ShowPortRate();
 }
 
 void TForm2::ShowDialog()
@@ -20,6 +230,16 @@ void TForm2::ShowDialog()
         context_.mainWindow->setEnabled(false);
     StackAbove(this, context_.mainWindow);
     CentreOn(this, context_.mainWindow);
+    if (!context_.link->ComPort1.Connected() && !entries_.isEmpty()) {
+        int row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
+        // With the demo device served, it stands in for a last-used port that is not there.
+        if (row < 0 && !sources_.demoLocation.isEmpty())
+            row = RowOf(PortSources::DemoName);
+        ListBox1->clearSelection();
+        if (row >= 0)
+            ListBox1->setCurrentRow(row);
+    }
+    ShowPortRate();
     show();
     raise();
     activateWindow();
@@ -36,6 +256,158 @@ void TForm2::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     FormClose();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Close is the dialog's cancel button.
+    if (event->key() == Qt::Key_Escape && Button3->isEnabled()) {
+        Button3->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm2::CONNECTClick()
+{
+    DeviceLink& link = *context_.link;
+    if (entries_.isEmpty()) {
+        MessageDlg(this, QStringLiteral("No serial port exist !"), MsgKind::Error, MsgButtons::Ok);
+        context_.stop_WaitState();
+        return;
+    }
+    const int row = SelectedRow();
+    if (row < 0) {
+        MessageDlg(this, QStringLiteral("no COM port selected"), MsgKind::Error, MsgButtons::Ok);
+        context_.stop_WaitState();
+        return;
+    }
+    if (entries_[row].name != link.ComPort1.Port()) {
+        CONNECT->setText(QStringLiteral("CONNECT"));
+        link.ComPort1.Close();
+        link.Timer_serial.stop();
+    }
+    if (link.ComPort1.Connected()) {
+        CONNECT->setText(QStringLiteral("CONNECT"));
+        link.StopCanDecoder();
+        link.Timer_serial.stop();
+        link.WriteRaw(FmsControlFrame);
+        Delay(300);
+        link.WriteRaw(FmsControlFrame);
+        Delay(300);
+        emit Disconnected();
+        link.ComPort1.Close();
+        link.Timer_serial.stop();
+        emit PortStateChanged();
+        return;
+    }
+    link.ComPort1.Close();
+    link.Timer_serial.stop();
+    CONNECT->setText(QStringLiteral("CONNECT"));
+    SetPortFromEntry(row);
+    ApplyCheckedRate();
+    if (!link.ComPort1.Open()) {
+        MessageDlg(this, CannotOpenText(), MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    link.Timer_serial.start();
+    CONNECT->setText(QStringLiteral("DISCONNECT"));
+    emit PortStateChanged();
+    context_.settings->values.LAST_COM = link.ComPort1.Port().toStdString();
+    context_.WriteSettingsFile();
+    link.RestoreFmsMode();
+}
+
+void TForm2::SwitchPort()
+{
+    DeviceLink& link = *context_.link;
+    const int row = SelectedRow();
+    if (!link.ComPort1.Connected() || row < 0)
+        return;
+    link.ComPort1.Purge();
+    link.Timer_serial.stop();
+    link.ComPort1.Close();
+    SetPortFromEntry(row);
+    ApplyCheckedRate();
+    Delay(100);
+    if (!link.ComPort1.Open()) {
+        CONNECT->setText(QStringLiteral("CONNECT"));
+        emit PortStateChanged();
+        MessageDlg(this, CannotOpenText(), MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    link.Timer_serial.start();
+    emit PortStateChanged();
+}
+
+void TForm2::ListBox1Click()
+{
+    SwitchPort();
+}
+
+void TForm2::RateButtonClick()
+{
+    // Every rate takes effect at once while connected.
+    SwitchPort();
+}
+
+void TForm2::CheckBox1Change(bool checked)
+{
+    context_.link->ComPort1.SetHardwareFlowControl(checked);
+}
+
+void TForm2::QuickConnect()
+{
+    if (!context_.link->ComPort1.Connected() && !entries_.isEmpty()) {
+        int row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
+        ListBox1->setCurrentRow(row >= 0 ? row : 0);
+    }
+    CONNECTClick();
+}
+
+void TForm2::ReportDetectedPort()
+{
+    DeviceLink& link = *context_.link;
+    ShowMessage(this, QStringLiteral("Baud rate : %1 bps\r\non port : %2")
+                          .arg(link.ComPort1.BaudRate())
+                          .arg(link.ComPort1.Port()));
+    link.ComPort1.Close();
+}
+
+void TForm2::Button2Click()
+{
+    DeviceLink& link = *context_.link;
+    if (entries_.isEmpty()) {
+        MessageDlg(this, QStringLiteral("No serial port exist !"), MsgKind::Error, MsgButtons::Ok);
+        context_.stop_WaitState();
+        return;
+    }
+    if (MessageDlg(this,
+                   QStringLiteral("Searching for FMS interface ...\r\nThis may take a few minutes."),
+                   MsgKind::Confirmation, MsgButtons::OkCancel) != MsgResult::Ok)
+        return;
+    context_.start_WaitState();
+    link.ComPort1.Close();
+    emit PortStateChanged();
+    // A running pump would take the probes' replies away: hold it for the search.
+    const bool pumpWasRunning = link.Timer_serial.isActive();
+    link.Timer_serial.stop();
+    int found = 0;
+    for (int row = 0; row < entries_.size() && found == 0; ++row) {
+        SetPortFromEntry(row);
+        ListBox1->setCurrentRow(row);
+        if (!link.ComPort1.Open())
+            continue;
+        found = AutoDetectBaudRate(link, [this] { ReportDetectedPort(); });
+        link.ComPort1.Close();
+        if (found > 0)
+            RadioButton[found - 1]->setChecked(true);
+    }
+    if (pumpWasRunning)
+        link.Timer_serial.start();
+    if (found == 0)
+        ShowMessage(this, QStringLiteral("No FMS inteface detected !"));
+    context_.stop_WaitState();
 }
 
 }  // namespace tv

@@ -1,6 +1,15 @@
 #pragma once
 // "Serial port settings": choose the port and rate, connect, disconnect, search for the device.
+#include <QList>
 #include <QWidget>
+
+#include "link/PortList.h"
+
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
 
 namespace tv {
 
@@ -9,18 +18,62 @@ struct ProgramContext;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm2(ProgramContext& context);
+    TForm2(ProgramContext& context, PortSources sources);
 
-    // Shows the dialog; it behaves modally (the main window is disabled) until it is hidden.
+    QGroupBox* GroupBox1;
+    QListWidget* ListBox1;
+    QGroupBox* RadioGroup1;
+    QRadioButton* RadioButton[7];  // RadioButton1 … RadioButton7: 2400 … 115200
+    QPushButton* Button1;          // &Refresh
+    QPushButton* CONNECT;
+    QPushButton* Button3;  // Close
+    QCheckBox* CheckBox1;  // Handshake
+    QPushButton* Button2;  // &AUTO detect
+
+    // Shows the dialog (FormShow): it behaves modally, the main window disabled, until hidden.
     void ShowDialog();
+    // The lamp's double click: with the port closed, select the last-used port (or the first),
+    // then press CONNECT.
+    void QuickConnect();
+
+    void Button1Click();  // Refresh
+    void CONNECTClick();
+    void Button2Click();  // AUTO detect
+
+    // The rate of the checked button, 0 when none is checked.
+    int CheckedRate() const;
+    const QList<PortEntry>& Entries() const { return entries_; }
+
+signals:
+    // The port was opened or closed by this dialog.
+    void PortStateChanged();
+    // CONNECT disconnected: the pages' connection captions go back to their idle texts.
+    void Disconnected();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void BuildLayout();
     void FormClose();
+    void ListBox1Click();
+    void RateButtonClick();
+    void CheckBox1Change(bool checked);
+    void ApplyCheckedRate();
+    void ShowPortRate();
+    // Closes the open port and opens the selected entry at the checked rate (a list click or a
+    // rate change while connected).
+    void SwitchPort();
+    void SetPortFromEntry(int row);
+    int SelectedRow() const;
+    int RowOf(const QString& name) const;
+    void ReportDetectedPort();
+    QString CannotOpenText() const;
 
     ProgramContext& context_;
+    PortSources sources_;
+    QList<PortEntry> entries_;
 };
 
 }  // namespace tv

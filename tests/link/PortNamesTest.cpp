@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "link/PortNames.h"
+
+namespace tv {
+namespace {
+
+TEST(NaturalLess, SortsNumbersByValue)
+{
+    std::vector<std::string> names = {"ttyUSB10", "COM10", "ttyS10", "ttyS2", "COM2", "ttyUSB1",
+                                      "ttyACM0", "COM1",   "ttyS02", "ttyS"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM2", "COM10", "ttyACM0", "ttyS", "ttyS2",
+                                               "ttyS02", "ttyS10", "ttyUSB1", "ttyUSB10"}));
+}
+
+TEST(NaturalLess, IsAStrictOrder)
+{
+    for (const char* name : {"", "COM1", "ttyS02", "a1b2"})
+        EXPECT_FALSE(NaturalLess(name, name)) << name;
+    EXPECT_TRUE(NaturalLess("ttyS2", "ttyS02"));
+    EXPECT_FALSE(NaturalLess("ttyS02", "ttyS2"));
+}
+
+}  // namespace
+}  // namespace tv
