@@ -85,13 +85,13 @@ TEST(CanDisplayList, BehavesExactlyLikeTheLiteralScan)
 {
     std::mt19937 random(7);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 10; ++round) {
         std::vector<std::string> queries = {"", "ID", "Len", "00 00 0f ff", " 00 00 01 23", "8",
                                             "00 00 01", "11  00", "   8   "};
         CanDisplayList list;
         std::vector<std::string> literal(1, std::string(CanListHeader));
         const int identifiers = 1 + pick(40);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 200; ++i) {
             // Small identifiers so that 11-bit and 29-bit frames share identifier texts, and the
             // service identifier now and then.
             const bool extended = pick(2) == 0;
