@@ -1,6 +1,8 @@
 #pragma once
 // Upper-case hexadecimal text of bytes and back, independent of the locale.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +11,18 @@ namespace tv {
 
 inline constexpr char UpperHexDigits[] = "0123456789ABCDEF";
 
+// The two digits of every byte, so that a byte is written with one two-byte copy.
+inline constexpr std::array<std::array<char, 2>, 256> UpperHexPairs = [] {
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {UpperHexDigits[i >> 4], UpperHexDigits[i & 0x0F]};
+    return pairs;
+}();
+
 // Writes the two digits of `value` at `out`.
 inline void PutHexByte(char* out, std::uint8_t value)
 {
-    out[0] = UpperHexDigits[value >> 4];
-    out[1] = UpperHexDigits[value & 0x0F];
+    std::memcpy(out, UpperHexPairs[value].data(), 2);
 }
 
 inline void AppendHexByte(std::string& text, std::uint8_t value)

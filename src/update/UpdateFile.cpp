@@ -4,6 +4,20 @@
 
 namespace tv {
 
+std::string_view UpdateFileLogMessage(UpdateFileStatus status)
+{
+    switch (status) {
+    case UpdateFileStatus::Ok:
+    case UpdateFileStatus::NotForThisHardware: return {};
+    case UpdateFileStatus::SingleImageForOldHardware:
+        return "ERROR : this UPD is only for version 1 or 2";
+    case UpdateFileStatus::EndsInLengthField: return "ERROR : UPD file ends inside a length field";
+    case UpdateFileStatus::EndsInPageHeader: return "ERROR : UPD file ends inside a page header";
+    case UpdateFileStatus::EndsInBlock: return "ERROR : UPD file ends inside a block";
+    }
+    return {};
+}
+
 std::int64_t LengthFieldValue(std::string_view field)
 {
     std::int64_t value = 0;

@@ -25,6 +25,10 @@ enum class UpdateFileStatus {
     EndsInBlock,
 };
 
+// The update log's line for a failed image selection or page read; empty for Ok and for
+// NotForThisHardware, which has a message box only.
+std::string_view UpdateFileLogMessage(UpdateFileStatus status);
+
 // The number a 6-byte length field holds, most significant byte first; `field` has 6 bytes.
 std::int64_t LengthFieldValue(std::string_view field);
 

@@ -159,6 +159,15 @@ TEST(UpdateFile, FileThatEndsInsideAnElement)
         EXPECT_EQ(image.status, c.status) << c.file.size();
         EXPECT_EQ(image.pages.size(), c.pages) << c.file.size();
     }
+    EXPECT_EQ(UpdateFileLogMessage(UpdateFileStatus::EndsInLengthField),
+              "ERROR : UPD file ends inside a length field");
+    EXPECT_EQ(UpdateFileLogMessage(UpdateFileStatus::EndsInPageHeader),
+              "ERROR : UPD file ends inside a page header");
+    EXPECT_EQ(UpdateFileLogMessage(UpdateFileStatus::EndsInBlock),
+              "ERROR : UPD file ends inside a block");
+    EXPECT_EQ(UpdateFileLogMessage(UpdateFileStatus::SingleImageForOldHardware),
+              "ERROR : this UPD is only for version 1 or 2");
+    EXPECT_TRUE(UpdateFileLogMessage(UpdateFileStatus::NotForThisHardware).empty());
 }
 
 TEST(UpdateFileReader, WalksTheUploadStepByStep)
