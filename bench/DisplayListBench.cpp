@@ -13,9 +13,9 @@ void BM_DisplayList_ShowFrame(benchmark::State& state)
 {
     const auto identifiers = static_cast<std::uint32_t>(state.range(0));
     std::vector<StreamFrameTexts> frames(identifiers);
+    const std::string data = "\x01\x02\x03\x04\x05\x06\x07\x08";
     for (std::uint32_t i = 0; i < identifiers; ++i)
-        DescribeStreamFrame(BuildStreamFrame(true, 0x18FE0000u + i * 7, "\x01\x02\x03\x04\x05\x06\x07\x08"),
-                            frames[i]);
+        DescribeStreamFrame(BuildStreamFrame(true, 0x18FE0000u + i * 7, data), frames[i]);
     const LocalDateTime time{2024, 12, 14, 10, 11, 12, 345};
     CanDisplayList list;
     for (const StreamFrameTexts& frame : frames)

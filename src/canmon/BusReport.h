@@ -7,7 +7,8 @@
 namespace tv {
 
 // Texts of the CAN-state popup besides the reports (UTF-8; the first ends in U+2026).
-inline constexpr std::string_view ScanningForCanText = "Scanning for CAN Data. Please wait\xE2\x80\xA6";
+inline constexpr std::string_view ScanningForCanText =
+    "Scanning for CAN Data. Please wait\xE2\x80\xA6";
 inline constexpr std::string_view NoAutoDetectText =
     "Installed firmware does not support auto-detect feature! Please upgrade to the latest "
     "version.";

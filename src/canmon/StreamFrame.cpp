@@ -69,7 +69,8 @@ void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts)
     }
 
     texts.dataCount = static_cast<int>(length) - static_cast<int>(dataStart) - 1;
-    const std::size_t dataBytes = texts.dataCount > 0 ? static_cast<std::size_t>(texts.dataCount) : 0;
+    const std::size_t dataBytes =
+        texts.dataCount > 0 ? static_cast<std::size_t>(texts.dataCount) : 0;
     texts.data.resize(dataBytes * 3);
     for (std::size_t i = 0; i < dataBytes; ++i) {
         PutHexByte(&texts.data[i * 3], byte(dataStart + i));

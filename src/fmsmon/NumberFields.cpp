@@ -74,7 +74,8 @@ std::optional<double> ParseDecimalText(std::string_view text)
         text.remove_prefix(1);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+    const bool whole = result.ec == std::errc() && result.ptr == text.data() + text.size();
+    if (!whole || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -147,8 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"IncompleteCandidateDropped", "06 00 00 00 00 00 08 01 02", {}, "",
                  FrameLoopEnd::NeedMoreBytes, 6},
         // 14 and 15 are accepted frame lengths but do not end a resynchronisation.
-        LoopCase{"ResyncSkipsFourteen", "06 00 00 00 00 00 0E 0E 06 A1 23 AA BB 2F 06 A1 23 AA BB 2F",
-                 {"06A123AABB2F"}, "", FrameLoopEnd::NeedMoreBytes, 8},
+        LoopCase{"ResyncSkipsFourteen",
+                 "06 00 00 00 00 00 0E 0E 06 A1 23 AA BB 2F 06 A1 23 AA BB 2F",
+                 {"06A123AABB2F"},
+                 "",
+                 FrameLoopEnd::NeedMoreBytes,
+                 8},
         // A frame of 16 bytes with a good checksum: one byte is dropped and the tick ends.
         LoopCase{"LongFrameEndsTheTick",
                  "10 A1 23 00 00 00 00 00 00 00 00 00 00 00 00 D4 06 A1 23 AA BB 2F",

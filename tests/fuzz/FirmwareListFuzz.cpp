@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto version = tv::DeviceFirmwareVersion(text))
         FUZZ_CHECK(version->size() < text.size());
 
-    const std::string url = tv::InstallerUrl("http://example.test", tv::TrimBlanksAndControls(text));
+    const std::string url =
+        tv::InstallerUrl("http://example.test", tv::TrimBlanksAndControls(text));
     for (char c : url)
         FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F);
     return 0;

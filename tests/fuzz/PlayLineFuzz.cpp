@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(sent.frame.size() >= 4 && sent.frame.size() <= 14);
         FUZZ_CHECK(static_cast<std::size_t>(static_cast<std::uint8_t>(sent.frame[0])) ==
                    sent.frame.size());
-        FUZZ_CHECK(tv::StreamChecksum(std::string_view(sent.frame).substr(0, sent.frame.size() - 1)) ==
-                   static_cast<std::uint8_t>(sent.frame.back()));
+        const std::string_view summed(sent.frame.data(), sent.frame.size() - 1);
+        FUZZ_CHECK(tv::StreamChecksum(summed) == static_cast<std::uint8_t>(sent.frame.back()));
     }
     return 0;
 }

@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // a page cut short is not among the whole pages
             const bool whole = pages < image.pages.size();
             FUZZ_CHECK(!whole || header == image.pages[pages].header);
-            for (int k = 0; k < tv::UpdateBlocksPerPage && status == tv::UpdateFileStatus::Ok; ++k) {
+            for (int k = 0; k < tv::UpdateBlocksPerPage; ++k) {
                 status = reader.NextBlock(block);
-                if (status == tv::UpdateFileStatus::Ok && whole)
-                    FUZZ_CHECK(block == image.pages[pages].blocks[static_cast<std::size_t>(k)]);
+                if (status != tv::UpdateFileStatus::Ok)
+                    break;
+                const auto kept = static_cast<std::size_t>(k);
+                FUZZ_CHECK(!whole || block == image.pages[pages].blocks[kept]);
             }
             if (status != tv::UpdateFileStatus::Ok)
                 break;

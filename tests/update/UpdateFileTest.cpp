@@ -78,10 +78,10 @@ TEST(UpdateFile, SectionOfEveryGeneration)
         {1}, {1}, {1}, {2, 2}, {3}, {4, 4, 4}, {1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}};
     for (int generation = 0; generation <= 15; ++generation) {
         const UpdateImage image = ReadUpdateImage(file, generation);
+        const std::vector<int>& tags = expected[static_cast<std::size_t>(generation)];
         EXPECT_EQ(image.status, UpdateFileStatus::Ok) << generation;
-        EXPECT_EQ(Tags(image), expected[static_cast<std::size_t>(generation)]) << generation;
-        EXPECT_EQ(image.progressMaximum,
-                  static_cast<std::int64_t>(expected[static_cast<std::size_t>(generation)].size()) - 1);
+        EXPECT_EQ(Tags(image), tags) << generation;
+        EXPECT_EQ(image.progressMaximum, static_cast<std::int64_t>(tags.size()) - 1);
     }
 }
 
