@@ -30,7 +30,8 @@ public:
         Appended,  // a new last line
         Service,   // a service frame with no line of its own: not listed
     };
-    // The decoder's list step for one accepted frame.
+    // The decoder's list step for one accepted frame. A time out of range throws
+    // std::invalid_argument and leaves the list as it was.
     Placement ShowFrame(const LocalDateTime& time, const StreamFrameTexts& frame);
 
     // Back to the header alone.

@@ -27,10 +27,11 @@ enum class FrameLoopEnd {
     Stopped,        // ProcessMessages returned false
 };
 
-// Runs the loop over `buffer`: frames that are too short, too long for a resynchronisation or
-// whose checksum is wrong are skipped by dropping bytes until a length byte of 5..13 heads the
-// buffer; that candidate is dropped unexamined. Consumed bytes are erased from the front of
-// `buffer` when the loop returns; a partial frame stays for the next tick.
+// Runs the loop over `buffer`. A frame is accepted when its length byte is 5..15 and its checksum
+// matches. After a length byte of 4 or less or a wrong checksum, bytes are dropped one at a time
+// until a length byte of 5..13 heads the buffer, and that candidate is dropped unexamined. Consumed
+// bytes are erased from the front of `buffer` when the loop returns; a partial frame stays for the
+// next tick.
 // The sink must not change `buffer` during its calls; a caller whose message processing may touch
 // the shared buffer hands in a buffer of its own and merges afterwards.
 FrameLoopEnd RunStreamFrameLoop(std::string& buffer, StreamFrameSink& sink);
