@@ -37,9 +37,9 @@ CanBusPage::CanBusPage(ProgramContext& context, QWidget* parent) : QWidget(paren
 
 void CanBusPage::ResetList()
 {
-    CanDisplayLines.assign(1, CanListHeader);
+    CanDisplayLines.assign(1, std::string(CanListHeader));
     ListBox1->clear();
-    ListBox1->addItem(QString::fromLatin1(CanListHeader));
+    ListBox1->addItem(QString::fromLatin1(CanListHeader.data(), qsizetype(CanListHeader.size())));
     ListBox1->setCurrentRow(0);
 }
 

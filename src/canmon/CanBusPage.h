@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "canmon/CanLines.h"
+
 class QListWidget;
 class QPushButton;
 
 namespace tv {
 
 struct ProgramContext;
-
-inline constexpr const char* CanListHeader = "DD MM YYYY     Time      IdLen   ID         Len  Data";
 
 class CanBusPage : public QWidget {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "canmon/HexText.h"
+
 namespace tv {
 
 std::uint8_t StreamChecksum(std::string_view bytes)
@@ -30,12 +32,54 @@ std::string BuildStreamFrame(bool extended, std::uint32_t id, std::string_view d
         frame.push_back(static_cast<char>((id >> 8) & 0xFF));
         frame.push_back(static_cast<char>(id & 0xFF));
     } else {
-        frame.push_back(static_cast<char>(0xA0 + (id >> 8)));
+        frame.push_back(static_cast<char>(StandardFrameMark + (id >> 8)));
         frame.push_back(static_cast<char>(id & 0xFF));
     }
     frame.append(data);
     frame.push_back(static_cast<char>(StreamChecksum(frame)));
     return frame;
+}
+
+void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(frame[i]); };
+    const std::size_t length = frame.size();
+    const bool standard = byte(1) >= StandardFrameMark;
+
+    std::uint8_t id[4];
+    if (standard) {
+        id[0] = 0;
+        id[1] = 0;
+        id[2] = static_cast<std::uint8_t>(byte(1) - StandardFrameMark);
+        id[3] = byte(2);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            id[i] = byte(1 + i);
+    }
+    const std::size_t dataStart = standard ? 3 : 5;
+
+    texts.idLen = standard ? "11" : "29";
+    texts.identifierKey = 0;
+    texts.identifier.resize(11);
+    for (int i = 0; i < 4; ++i) {
+        texts.identifierKey = (texts.identifierKey << 8) | id[i];
+        PutHexByte(&texts.identifier[i * 3], id[i]);
+        if (i < 3)
+            texts.identifier[i * 3 + 2] = ' ';
+    }
+
+    texts.dataCount = static_cast<int>(length) - static_cast<int>(dataStart) - 1;
+    const std::size_t dataBytes =
+        texts.dataCount > 0 ? static_cast<std::size_t>(texts.dataCount) : 0;
+    texts.data.resize(dataBytes * 3);
+    for (std::size_t i = 0; i < dataBytes; ++i) {
+        PutHexByte(&texts.data[i * 3], byte(dataStart + i));
+        texts.data[i * 3 + 2] = ' ';
+    }
+
+    texts.raw.resize(length * 2);
+    for (std::size_t i = 0; i < length; ++i)
+        PutHexByte(&texts.raw[i * 2], byte(i));
 }
 
 }  // namespace tv

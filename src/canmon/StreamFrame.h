@@ -8,8 +8,11 @@ namespace tv {
 
 // Identifier of service frames (status reports from the device, commands to it).
 inline constexpr std::uint32_t ServiceFrameId = 0xFFF;
+inline constexpr std::string_view ServiceIdentifierText = "00 00 0F FF";
 // Largest frame length the decoder accepts.
 inline constexpr int MaxStreamFrameLength = 15;
+// A byte of 0xA0 or more after the length byte marks an 11-bit frame.
+inline constexpr std::uint8_t StandardFrameMark = 0xA0;
 
 // Low 8 bits of the sum of the bytes.
 std::uint8_t StreamChecksum(std::string_view bytes);
@@ -18,5 +21,24 @@ std::uint8_t StreamChecksum(std::string_view bytes);
 // identifier), a 29-bit frame up to 0x1FFFFFFF. Throws std::invalid_argument for an identifier out
 // of range or a frame longer than MaxStreamFrameLength.
 std::string BuildStreamFrame(bool extended, std::uint32_t id, std::string_view data);
+
+// The texts the monitor shows and captures for one accepted frame.
+struct StreamFrameTexts {
+    std::string idLen;       // "11" or "29"
+    std::string identifier;  // four bytes, "00 00 01 23"
+    int dataCount = 0;       // L - 4 or L - 6
+    std::string data;        // "AA BB " (each byte followed by a space), empty without data
+    std::string raw;         // the whole frame, "06A123AABB2F"
+    // The four bytes of `identifier` as one number: equal numbers, equal identifier texts.
+    std::uint32_t identifierKey = 0;
+
+    bool IsService() const { return identifierKey == ServiceFrameId; }
+};
+
+// Fills `texts` for `frame`, whose first byte is its length and which is at least 5 bytes long
+// (the checksum is not examined). The strings keep their storage, so a caller that reuses one
+// object does not allocate per frame. A 29-bit frame of length 5 has the checksum as its last
+// identifier byte and the data count -1, as the length byte says.
+void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts);
 
 }  // namespace tv

@@ -1,0 +1,136 @@
+#include "fmsmon/NumberFields.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tv {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The shape the program accepts, checked before from_chars so that no other spelling (hex floats,
+// "inf", "nan") gets through.
+bool HasNumberShape(std::string_view s)
+{
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        std::size_t exponentDigits = 0;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++exponentDigits;
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+std::string Fixed(double value, int decimals)
+{
+    // Large enough for any double in fixed notation.
+    char text[400];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::string s(text, result.ptr);
+    // A value that rounds to zero is written without its sign.
+    if (s.front() == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+}  // namespace
+
+std::optional<double> ParseDecimalText(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    if (!HasNumberShape(text))
+        return std::nullopt;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    const bool whole = result.ec == std::errc() && result.ptr == text.data() + text.size();
+    if (!whole || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string NormaliseOdometerText(std::string_view text)
+{
+    const double value = ParseDecimalText(text).value_or(0.0);
+    std::string fixed = Fixed(value, 3);
+    const std::size_t integerDigits = fixed.find('.') - (fixed.front() == '-' ? 1 : 0);
+    if (integerDigits <= 8)
+        return fixed;
+    char exponentText[32];
+    const auto result = std::to_chars(exponentText, exponentText + sizeof exponentText, value,
+                                      std::chars_format::scientific, 7);
+    std::string exponent(exponentText, result.ptr);
+    for (char& c : exponent) {
+        if (c == 'e')
+            c = 'E';
+    }
+    return exponent;
+}
+
+std::string NormaliseThresholdText(std::string_view text, ThresholdFormat format)
+{
+    switch (format) {
+    case ThresholdFormat::AsTyped: return std::string(text);
+    case ThresholdFormat::OneDecimal: return Fixed(ParseDecimalText(text).value_or(0.0), 1);
+    case ThresholdFormat::TwoDecimals: return Fixed(ParseDecimalText(text).value_or(0.0), 2);
+    }
+    return std::string(text);
+}
+
+const std::array<T3Field, T3FieldCount> T3Fields = {{
+    {"Threshold RPM 1 (RPM)", ThresholdFormat::AsTyped},
+    {"Threshold RPM 2 (RPM)", ThresholdFormat::AsTyped},
+    {"Threshold Speed 1 (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Speed 2 (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Speed 3 (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Idle Time (s)", ThresholdFormat::AsTyped},
+    {"Threshold Harsh Break (m/s2)", ThresholdFormat::TwoDecimals},
+    {"Threshold Harsh Acceleration (m/s2)", ThresholdFormat::TwoDecimals},
+    {"Threshold Deceleration (m/s2)", ThresholdFormat::TwoDecimals},
+    {"Threshold Acceleration (m/s2)", ThresholdFormat::TwoDecimals},
+    {"Threshold Over Speed Time (s)", ThresholdFormat::AsTyped},
+    {"Threshold Over Speed Speed (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Over RPM Time (s)", ThresholdFormat::AsTyped},
+    {"Threshold Over RPM RPM (RPM)", ThresholdFormat::AsTyped},
+    {"Threshold Cruise Time (s)", ThresholdFormat::AsTyped},
+    {"Threshold Cruise Speed (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Harsh Break Speed (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Faulty Acc. % (%)", ThresholdFormat::AsTyped},
+    {"Threshold Faulty Acc. Speed (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Full Stop Speed (Km/h)", ThresholdFormat::OneDecimal},
+    {"Threshold Faulty Brake Time (s)", ThresholdFormat::AsTyped},
+    {"Threshold Faulty Brake Speed (Km/h)", ThresholdFormat::OneDecimal},
+}};
+
+}  // namespace tv

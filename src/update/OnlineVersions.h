@@ -1,0 +1,39 @@
+#pragma once
+// The texts of the online checks: the published application and firmware versions.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+inline constexpr std::string_view ApplicationVersionText = "V1.27";
+inline constexpr std::string_view ApplicationVersionPath = "/Tarnivolator/Tarnivolator_version.txt";
+inline constexpr std::string_view InterfaceVersionPath = "/Tarnivolator/interface_version.txt";
+
+// The text without leading and trailing blanks and control characters (bytes up to 0x20).
+std::string TrimBlanksAndControls(std::string_view text);
+
+// Whether the published application version, already trimmed, asks the user: any difference from
+// the program's own version does, a newer, an older or a garbled one.
+bool OffersApplicationUpdate(std::string_view trimmedVersion);
+std::string ApplicationUpdateQuestion(std::string_view trimmedVersion);
+
+// Every byte outside A-Z a-z 0-9 - . _ ~ as "%" and two upper-case hexadecimal digits.
+std::string PercentEncode(std::string_view text);
+// base + "/Tarnivolator/Tarnivolator_setup_" + the percent-encoded version + ".exe".
+std::string InstallerUrl(std::string_view baseUrl, std::string_view trimmedVersion);
+
+// The device's firmware version in its version line: from the "v" of the first "_v" up to, not
+// including, the first "-sha". Empty when either is missing (no request is made then).
+std::optional<std::string> DeviceFirmwareVersion(std::string_view versionLine);
+
+// Whether the published firmware version is newer than the device's. Versions of the form of
+// dotted numbers ("v3.4.100", the same optional "v" or "V" on both, the published one taken
+// without surrounding blanks and line ends) compare number by number, a missing number counting
+// as 0. Any other pair compares as text, byte by byte.
+bool IsNewerFirmware(std::string_view published, std::string_view device);
+
+// The plain message box of a newer firmware.
+std::string NewFirmwareMessage(std::string_view published, std::string_view supportEmail);
+
+}  // namespace tv

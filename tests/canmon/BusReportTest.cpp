@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "canmon/BusReport.h"
+
+namespace tv {
+namespace {
+
+struct ReportCase {
+    const char* payload;
+    const char* text;  // nullptr: the text stays as it is
+    bool playAllowed;
+};
+
+class BusReportTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(BusReportTest, GivesTheTextAndWhetherPlaybackIsAllowed)
+{
+    const ReportCase& c = GetParam();
+    const BusReport report = EvaluateBusReport(c.payload);
+    EXPECT_TRUE(report.isReport);
+    if (c.text == nullptr)
+        EXPECT_FALSE(report.text.has_value());
+    else
+        EXPECT_EQ(report.text.value_or("(none)"), c.text);
+    EXPECT_EQ(report.playAllowed, c.playAllowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, BusReportTest,
+    ::testing::Values(
+        ReportCase{"11 00 00 00 00 00 ",
+                   "No CAN data detected! Connected on CAN1 wires in read-write mode with play "
+                   "feature available.",
+                   true},
+        ReportCase{"11 01 01 F4 00 FA ",
+                   "500K CAN Network detected on CAN1 wires! Connected on CAN1 wires in read-only "
+                   "mode. Play feature is not available.",
+                   false},
+        // the high bits of byte 2 are ignored
+        ReportCase{"11 F2 00 7D 00 00 ",
+                   "125K CAN Node detected on CAN1 wires! Connected on CAN1 wires in read-write "
+                   "mode. Play feature is not available.",
+                   false},
+        ReportCase{"11 04 01 F4 00 FA ",
+                   "250K CAN Network detected on ORVEXpad! Connected on ORVEXpad in read-only "
+                   "mode. Play feature is not available.",
+                   false},
+        ReportCase{"11 08 01 F4 00 FA ",
+                   "250K CAN Node detected on ORVEXpad! Unable to provide ACK slot on ORVEXpad, "
+                   "please connect with CAN1 wires.",
+                   false},
+        ReportCase{"11 05 01 F4 00 FA ",
+                   "250K CAN Network detected on ORVEXpad and 500K CAN Network detected on CAN1 "
+                   "wires! Connected on CAN1 wires in read-only mode. Play feature is not "
+                   "available.",
+                   false},
+        ReportCase{"11 06 01 F4 00 FA ",
+                   "250K CAN Network detected on ORVEXpad and 500K CAN Node detected on CAN1 "
+                   "wires! Connected on CAN1 wires in read-write mode. Play feature is not "
+                   "available.",
+                   false},
+        ReportCase{"11 09 01 F4 00 FA ",
+                   "250K CAN Node detected on ORVEXpad and 500K CAN Network detected on CAN1 "
+                   "wires! Connected on CAN1 wires in read-only mode. Play feature is not "
+                   "available.",
+                   false},
+        ReportCase{"11 0A 01 F4 00 FA ",
+                   "250K CAN Node detected on ORVEXpad and 500K CAN Node detected on CAN1 wires! "
+                   "Connected on CAN1 wires in read-write mode. Play feature is not available.",
+                   false},
+        // states outside the table leave the text and allow playback
+        ReportCase{"11 03 01 F4 00 FA ", nullptr, true},
+        ReportCase{"11 0F 01 F4 00 FA ", nullptr, true},
+        // bytes missing from a short payload read as zeros
+        ReportCase{"11 09 01 F4 ",
+                   "0K CAN Node detected on ORVEXpad and 500K CAN Network detected on CAN1 wires! "
+                   "Connected on CAN1 wires in read-only mode. Play feature is not available.",
+                   false},
+        ReportCase{"11 01 ",
+                   "0K CAN Network detected on CAN1 wires! Connected on CAN1 wires in read-only "
+                   "mode. Play feature is not available.",
+                   false},
+        ReportCase{"11 ",
+                   "No CAN data detected! Connected on CAN1 wires in read-write mode with play "
+                   "feature available.",
+                   true}));
+
+TEST(BusReport, OtherServiceFramesAreNoReport)
+{
+    for (const char* payload : {"", "23 66 6D 73 0D 0A ", "12 00 00 00 00 00 ", "1", "xx 00 "})
+        EXPECT_FALSE(EvaluateBusReport(payload).isReport) << payload;
+}
+
+}  // namespace
+}  // namespace tv

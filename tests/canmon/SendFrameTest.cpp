@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "canmon/SendFrame.h"
+#include "support/HexBytes.h"
+
+namespace tv {
+namespace {
+
+struct FieldCase {
+    const char* text;
+    bool extended;
+    const char* result;
+    const char* message;
+};
+
+TEST(SendFrameFields, IdentifierFieldIsRewrittenOrReset)
+{
+    const FieldCase cases[] = {
+        {"1fffffff", true, "1FFFFFFF", ""},  {"0000123", false, "123", ""},
+        {"000", true, "0", ""},              {"7FF", false, "7FF", ""},
+        {"800", false, "0", ""},             {"20000000", true, "0", ""},
+        {"123456789ABCDEF01", true, "0", ""}, {"12G", true, "0", "not HEX number !"},
+        {"", true, "0", "not HEX number !"}, {"-1", false, "0", "not HEX number !"},
+    };
+    for (const FieldCase& c : cases) {
+        const FieldCheck check = CheckCanIdentifierField(c.text, c.extended);
+        EXPECT_EQ(check.text, c.result) << c.text;
+        EXPECT_EQ(check.message, c.message) << c.text;
+    }
+}
+
+TEST(SendFrameFields, LengthFieldIsKeptOrReset)
+{
+    const FieldCase cases[] = {
+        {"0", true, "0", ""},
+        {"08", true, "08", ""},
+        {"9", true, "8", "too big ID"},
+        {"A", true, "8", "too big ID"},
+        {"FFFFFFFF", true, "8", "too small ID"},  // a 32-bit number below 0
+        {"100000000", true, "8", "HEX text only !"},
+        {"x", true, "8", "HEX text only !"},
+        {"", true, "8", "HEX text only !"},
+    };
+    for (const FieldCase& c : cases) {
+        const FieldCheck check = CheckCanLengthField(c.text);
+        EXPECT_EQ(check.text, c.result) << c.text;
+        EXPECT_EQ(check.message, c.message) << c.text;
+    }
+}
+
+TEST(SendFrame, BuildsTheStreamFrameWithItsChecksum)
+{
+    SendFrameFields fields;
+    fields.extended = false;
+    fields.identifier = "123";
+    fields.length = "2";
+    fields.data = {"AA", "bb", "zz", "", "", "", "", ""};  // fields past the length are not read
+    const SendFrameResult result = BuildSendFrame(fields);
+    EXPECT_EQ(result.frame, testing::Bytes("06 A1 23 AA BB 2F"));
+    EXPECT_TRUE(result.message.empty());
+
+    // the group's initial values
+    EXPECT_EQ(BuildSendFrame(SendFrameFields{}).frame,
+              testing::Bytes("0E 1F FF FF FF FF FF FF FF FF FF FF FF 22"));
+}
+
+TEST(SendFrame, RefusesBadValues)
+{
+    SendFrameFields badId;
+    badId.identifier = "xyz";
+    SendFrameFields badLength;
+    badLength.length = "9";
+    SendFrameFields badData;
+    badData.data[7] = "100";
+    SendFrameFields tooLargeFor11Bit;
+    tooLargeFor11Bit.extended = false;
+    tooLargeFor11Bit.identifier = "800";
+
+    for (const SendFrameFields& fields : {badId, badLength, badData, tooLargeFor11Bit}) {
+        const SendFrameResult result = BuildSendFrame(fields);
+        EXPECT_TRUE(result.frame.empty());
+        EXPECT_EQ(result.message, "Please check again values!!!");
+    }
+    EXPECT_EQ(BuildSendFrame(badId).identifierText, "0");
+    EXPECT_FALSE(BuildSendFrame(badId).lengthText.has_value());
+    EXPECT_EQ(BuildSendFrame(badLength).lengthText, "8");
+    EXPECT_FALSE(BuildSendFrame(badData).identifierText.has_value());
+}
+
+}  // namespace
+}  // namespace tv

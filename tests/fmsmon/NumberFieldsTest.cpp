@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "fmsmon/NumberFields.h"
+
+namespace tv {
+namespace {
+
+struct NormaliseCase {
+    const char* text;
+    const char* odometer;
+    const char* oneDecimal;
+    const char* twoDecimals;
+};
+
+class NumberFieldsTest : public ::testing::TestWithParam<NormaliseCase> {};
+
+TEST_P(NumberFieldsTest, NormaliseWithAPointWhateverTheLocale)
+{
+    const NormaliseCase& c = GetParam();
+    EXPECT_EQ(NormaliseOdometerText(c.text), c.odometer);
+    EXPECT_EQ(NormaliseThresholdText(c.text, ThresholdFormat::OneDecimal), c.oneDecimal);
+    EXPECT_EQ(NormaliseThresholdText(c.text, ThresholdFormat::TwoDecimals), c.twoDecimals);
+    EXPECT_EQ(NormaliseThresholdText(c.text, ThresholdFormat::AsTyped), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NumberFieldsTest,
+    ::testing::Values(NormaliseCase{"12", "12.000", "12.0", "12.00"},
+                      NormaliseCase{"12.3456", "12.346", "12.3", "12.35"},
+                      NormaliseCase{"80", "80.000", "80.0", "80.00"},
+                      NormaliseCase{"2", "2.000", "2.0", "2.00"},
+                      NormaliseCase{" +1.5e2 ", "150.000", "150.0", "150.00"},
+                      NormaliseCase{".5", "0.500", "0.5", "0.50"},
+                      NormaliseCase{"-3.25", "-3.250", "-3.2", "-3.25"},
+                      NormaliseCase{"-0.0001", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"12345678.9", "12345678.900", "12345678.9", "12345678.90"},
+                      NormaliseCase{"123456789", "1.2345679E+08", "123456789.0", "123456789.00"},
+                      // not numbers
+                      NormaliseCase{"abc", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"12,5", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"1e", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"inf", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"nan", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"0x10", "0.000", "0.0", "0.00"},
+                      NormaliseCase{"1e999", "0.000", "0.0", "0.00"}));
+
+TEST(NumberFields, T3FieldsFormats)
+{
+    // fields 1, 3 and 7 as the dialog describes them; 17 to 22 speeds one decimal, the rest typed
+    EXPECT_EQ(T3Fields[0].caption, "Threshold RPM 1 (RPM)");
+    EXPECT_EQ(T3Fields[0].format, ThresholdFormat::AsTyped);
+    EXPECT_EQ(T3Fields[2].format, ThresholdFormat::OneDecimal);
+    EXPECT_EQ(T3Fields[6].format, ThresholdFormat::TwoDecimals);
+    EXPECT_EQ(T3Fields[21].caption, "Threshold Faulty Brake Speed (Km/h)");
+    EXPECT_EQ(NormaliseThresholdText("1500.7", T3Fields[0].format), "1500.7");
+    int oneDecimal = 0;
+    int twoDecimals = 0;
+    for (const T3Field& field : T3Fields) {
+        oneDecimal += field.format == ThresholdFormat::OneDecimal;
+        twoDecimals += field.format == ThresholdFormat::TwoDecimals;
+        EXPECT_EQ(field.format == ThresholdFormat::OneDecimal,
+                  field.caption.find("(Km/h)") != std::string_view::npos)
+            << field.caption;
+    }
+    EXPECT_EQ(oneDecimal, 9);
+    EXPECT_EQ(twoDecimals, 4);
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "fmsmon/StoredData.h"
+
+namespace tv {
+namespace {
+
+T3Values Numbered()
+{
+    T3Values values;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::to_string(i + 1);
+    return values;
+}
+
+TEST(StoredDataCommands, AreTheDevicesBytes)
+{
+    EXPECT_EQ(ClearTotalsCommand.size(), 43u);
+    EXPECT_EQ(std::count(ClearTotalsCommand.begin(), ClearTotalsCommand.end(), ','), 19);
+    EXPECT_EQ(ClearMemoryCommand, "#clrmem\r\n");
+    EXPECT_EQ(OdometerCommand("12.346"), "#T2,12.346\r\n");
+    EXPECT_EQ(T3RequestCommand, "#T3\r\n");
+    EXPECT_EQ(T3WriteCommand(Numbered()),
+              "#T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22\r\n");
+    T3Values withEmpty = Numbered();
+    withEmpty[4] = "";
+    EXPECT_EQ(T3WriteCommand(withEmpty),
+              "#T3,1,2,3,4,,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22\r\n");
+}
+
+struct AnswerCase {
+    const char* line;
+    std::size_t found;
+    const char* first;
+    const char* last;  // field 22, or the last found
+};
+
+TEST(T3Answer, CountsFieldsFromTheFirstComma)
+{
+    const AnswerCase cases[] = {
+        {"T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,", 22, "1", "22"},
+        // a prefix in front of "T3," is part of the line
+        {"$FMS T3,1500,1800,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,\r", 22, "1500",
+         "22"},
+        // a comma inside the prefix counts: the fields shift by one
+        {"A,T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,", 22, "T3", "21"},
+        // more commas than needed: the rest is ignored
+        {"T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,", 22, "1", "22"},
+        // fewer fields: the complete ones are given, the rest stays empty
+        {"T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22", 21, "1", "21"},
+        {"T3,1500,1800,", 2, "1500", "1800"},
+        {"T3,1500", 0, "", ""},
+        {"T3,", 0, "", ""},
+        {"", 0, "", ""},
+        // an empty value between two commas is an empty field
+        {"T3,,2,", 2, "", "2"},
+    };
+    for (const AnswerCase& c : cases) {
+        const T3Answer answer = ParseT3Answer(c.line);
+        EXPECT_EQ(answer.found, c.found) << c.line;
+        EXPECT_EQ(answer.Complete(), c.found == T3FieldCount) << c.line;
+        EXPECT_EQ(answer.fields[0], c.first) << c.line;
+        const std::size_t last = c.found == 0 ? 0 : c.found - 1;
+        EXPECT_EQ(answer.fields[last], c.last) << c.line;
+        for (std::size_t i = c.found; i < T3FieldCount; ++i)
+            EXPECT_TRUE(answer.fields[i].empty()) << c.line;
+    }
+}
+
+TEST(T3Answer, IsTheNewestOfTheLastFiveLinesThatHoldsT3)
+{
+    const std::vector<std::string> lines = {"T3,old,", "a", "T3,1,", "b", "T3,2,", "c", "d"};
+    EXPECT_EQ(FindT3AnswerLine(lines), 4u);
+    // pushed up beyond the last five lines: no answer
+    const std::vector<std::string> busy = {"T3,1,", "a", "b", "c", "d", "e"};
+    EXPECT_EQ(FindT3AnswerLine(busy), std::nullopt);
+    EXPECT_EQ(FindT3AnswerLine({"T3,9,", "x"}), 0u);
+    EXPECT_EQ(FindT3AnswerLine({}), std::nullopt);
+    EXPECT_EQ(FindT3AnswerLine({"t3,1,", "T3;1"}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tv

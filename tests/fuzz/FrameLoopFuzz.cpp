@@ -1,0 +1,97 @@
+// The decoder: the bytes arrive in two reads; every accepted frame goes through the capture line
+// and the display list, which must answer as a literal scan of its lines would.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "canmon/CanDisplayList.h"
+#include "canmon/CanLines.h"
+#include "canmon/StreamFrameLoop.h"
+
+namespace {
+
+int LiteralFindDisplayLine(const std::vector<std::string>& lines, const std::string& id)
+{
+    const std::string key = "  " + id + "  ";
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find(key) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+class CheckingSink : public tv::StreamFrameSink {
+public:
+    explicit CheckingSink(std::uint8_t stopAt) : stopAt_(stopAt) {}
+
+    void AcceptFrame(const tv::StreamFrameTexts& frame) override
+    {
+        const std::size_t length = frame.raw.size() / 2;
+        FUZZ_CHECK(frame.raw.size() % 2 == 0 && length >= 5 && length <= 15);
+        FUZZ_CHECK(frame.idLen == "11" || frame.idLen == "29");
+        FUZZ_CHECK(frame.identifier.size() == 11);
+        FUZZ_CHECK(frame.dataCount == static_cast<int>(length) - (frame.idLen == "11" ? 4 : 6));
+        FUZZ_CHECK(frame.data.size() == 3 * static_cast<std::size_t>(std::max(frame.dataCount, 0)));
+        FUZZ_CHECK(frame.IsService() == (frame.identifier == tv::ServiceIdentifierText));
+
+        const tv::LocalDateTime time{2024, 12, 14, 10, 11, 12, 345};
+        const std::string capture = tv::FormatCaptureLine(time, frame.raw);
+        FUZZ_CHECK(capture.size() == tv::CaptureTimestampWidth + frame.raw.size());
+
+        const int literal = LiteralFindDisplayLine(list.Lines(), frame.identifier);
+        FUZZ_CHECK(list.FindDisplayLine(frame.identifier) == literal);
+        const auto placement = list.ShowFrame(time, frame);
+        FUZZ_CHECK((placement == tv::CanDisplayList::Placement::Replaced) == (literal >= 1));
+        FUZZ_CHECK((placement == tv::CanDisplayList::Placement::Service) ==
+                   (literal == 0 && frame.IsService()));
+    }
+
+    bool ProcessMessages() override
+    {
+        ++messages;
+        return messages != stopAt_;
+    }
+
+    tv::CanDisplayList list;
+    int messages = 0;
+
+private:
+    int stopAt_;
+};
+
+void RunTick(std::string& buffer, CheckingSink& sink)
+{
+    tv::FrameLoopEnd end;
+    do {
+        const std::size_t before = buffer.size();
+        end = tv::RunStreamFrameLoop(buffer, sink);
+        // a long frame always costs at least the byte dropped, so the ticks come to an end
+        FUZZ_CHECK(end == tv::FrameLoopEnd::LongFrame ? buffer.size() < before
+                                                      : buffer.size() <= before);
+    } while (end == tv::FrameLoopEnd::LongFrame);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    // First byte: where the bytes are split into two reads; second: the message processing that
+    // stops the loop (0: never).
+    const std::size_t split = data[0] % (size - 1);
+    CheckingSink sink(data[1]);
+    const std::string stream(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    std::string buffer = stream.substr(0, split);
+    RunTick(buffer, sink);
+    buffer += stream.substr(split);
+    RunTick(buffer, sink);
+    for (std::size_t i = 1; i < sink.list.Lines().size(); ++i)
+        FUZZ_CHECK(sink.list.FindDisplayLine(sink.list.Lines()[i].substr(31, 11)) ==
+                   static_cast<int>(i));
+    return 0;
+}

@@ -1,0 +1,50 @@
+// The T3 answer and the number fields of the RS232 Output page.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "fmsmon/NumberFields.h"
+#include "fmsmon/StoredData.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    const tv::T3Answer answer = tv::ParseT3Answer(text);
+    FUZZ_CHECK(answer.found <= tv::T3FieldCount);
+    std::size_t commas = 0;
+    for (char c : text)
+        commas += c == ',';
+    FUZZ_CHECK(answer.found == std::min(commas == 0 ? 0 : commas - 1, tv::T3FieldCount));
+    if (answer.Complete()) {
+        // written back, the values are found again in the same places
+        const std::string command = tv::T3WriteCommand(answer.fields);
+        const tv::T3Answer again = tv::ParseT3Answer(command.substr(0, command.size() - 2) + ",");
+        FUZZ_CHECK(again.Complete() && again.fields == answer.fields);
+    }
+
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (const auto found = tv::FindT3AnswerLine(lines)) {
+        FUZZ_CHECK(*found < lines.size() && *found + tv::T3AnswerSearchLines >= lines.size());
+        FUZZ_CHECK(lines[*found].find("T3,") != std::string::npos);
+    }
+
+    const std::string odometer = tv::NormaliseOdometerText(text);
+    FUZZ_CHECK(tv::ParseDecimalText(odometer).has_value());
+    FUZZ_CHECK(tv::NormaliseOdometerText(odometer) == odometer);
+    for (const auto format : {tv::ThresholdFormat::OneDecimal, tv::ThresholdFormat::TwoDecimals}) {
+        const std::string value = tv::NormaliseThresholdText(text, format);
+        FUZZ_CHECK(tv::ParseDecimalText(value).has_value());
+        FUZZ_CHECK(value.find_first_not_of("-0123456789.") == std::string::npos);
+        FUZZ_CHECK(tv::NormaliseThresholdText(value, format) == value);
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "update/Bootloader.h"
+#include "update/FirmwareList.h"
+#include "update/OnlineVersions.h"
+
+namespace tv {
+namespace {
+
+TEST(BootloaderGreeting, GenerationIsTheHighNibbleOfTheSecondByte)
+{
+    for (int generation = 0; generation <= 15; ++generation) {
+        const std::string reply{'K', static_cast<char>(generation << 4 | 0x05), '\0', '\x01', 'x'};
+        const BootloaderGreeting greeting = ReadBootloaderGreeting(reply);
+        EXPECT_EQ(greeting.generation, generation);
+    }
+    EXPECT_EQ(ReadBootloaderGreeting(std::string("K\x35\x00\x01\x02", 5)).logMessage,
+              "DEVICE version is : 4B 35 00 01");
+}
+
+TEST(BootloaderGreeting, ShortGreetingShowsWhatCameAndMayLackTheGeneration)
+{
+    EXPECT_EQ(ReadBootloaderGreeting("K\xF0").logMessage, "DEVICE version is : 4B F0");
+    EXPECT_EQ(ReadBootloaderGreeting("K\xF0").generation, 15);
+    EXPECT_EQ(ReadBootloaderGreeting("K").logMessage, "DEVICE version is : 4B");
+    EXPECT_EQ(ReadBootloaderGreeting("K").generation, std::nullopt);
+    EXPECT_EQ(ReadBootloaderGreeting("").generation, std::nullopt);
+}
+
+TEST(ApplicationVersion, AnyDifferenceAsks)
+{
+    EXPECT_EQ(TrimBlanksAndControls(" \tV1.27\r\n"), "V1.27");
+    EXPECT_FALSE(OffersApplicationUpdate(TrimBlanksAndControls("V1.27\r\n")));
+    for (const char* published : {"V1.28", "V1.26", "v1.27", "V1.27a", "<html>", ""})
+        EXPECT_TRUE(OffersApplicationUpdate(TrimBlanksAndControls(published))) << published;
+    EXPECT_EQ(ApplicationUpdateQuestion("V1.28"),
+              "New version available : V1.28\r\nDo you want to download the latest version ?");
+}
+
+TEST(ApplicationVersion, InstallerAddressIsPercentEncoded)
+{
+    EXPECT_EQ(InstallerUrl("http://example.test", "V1.28"),
+              "http://example.test/Tarnivolator/Tarnivolator_setup_V1.28.exe");
+    EXPECT_EQ(InstallerUrl("http://example.test", "V 2/../x?y#z%\xC3\xA9~_-"),
+              "http://example.test/Tarnivolator/"
+              "Tarnivolator_setup_V%202%2F..%2Fx%3Fy%23z%25%C3%A9~_-.exe");
+}
+
+TEST(FirmwareVersion, IsTakenFromTheVersionLine)
+{
+    EXPECT_EQ(DeviceFirmwareVersion("ver,FMS_v3.4.44-sha1a2b3c"), "v3.4.44");
+    EXPECT_EQ(DeviceFirmwareVersion("ver,FMS_v3.4.44"), std::nullopt);
+    EXPECT_EQ(DeviceFirmwareVersion("ver,FMS v3.4.44-sha1"), std::nullopt);
+    // the first of each; a "-sha" in front of the "_v" leaves nothing
+    EXPECT_EQ(DeviceFirmwareVersion("a_v1-sha_v2-sha"), "v1");
+    EXPECT_EQ(DeviceFirmwareVersion("-sha_v1"), "");
+}
+
+struct NewerCase {
+    const char* published;
+    const char* device;
+    bool newer;
+};
+
+class FirmwareComparisonTest : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(FirmwareComparisonTest, ComparesDottedNumbersAsNumbers)
+{
+    EXPECT_EQ(IsNewerFirmware(GetParam().published, GetParam().device), GetParam().newer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FirmwareComparisonTest,
+    ::testing::Values(NewerCase{"v3.4.45", "v3.4.44", true},
+                      NewerCase{"v3.4.100", "v3.4.44", true},
+                      NewerCase{"v3.4.44", "v3.4.44", false},
+                      NewerCase{"v3.4.43", "v3.4.44", false},
+                      NewerCase{"v3.4.44\r\n", "v3.4.44", false},
+                      NewerCase{"v3.4.45\n", "v3.4.44", true},
+                      NewerCase{"v3.5", "v3.4.44", true},
+                      NewerCase{"v3.4", "v3.4.0", false},
+                      NewerCase{"v3.4.0.1", "v3.4", true},
+                      NewerCase{"v03.04.044", "v3.4.44", false},
+                      NewerCase{"v100000000000000000000000.1", "v99999999999999999999999.9", true},
+                      NewerCase{"3.4.45", "3.4.44", true},
+                      // other forms compare as text, byte by byte
+                      NewerCase{"v4.0-beta", "v3.4.44", true},
+                      NewerCase{"v3.4.100-rc", "v3.4.44", false},
+                      NewerCase{"<html>", "v3.4.44", false},
+                      NewerCase{"V3.4.45", "v3.4.44", false},
+                      NewerCase{"", "v3.4.44", false},
+                      NewerCase{"v3.4.44", "", true}));
+
+TEST(FirmwareVersion, MessageNamesTheVersionAndTheAddress)
+{
+    EXPECT_EQ(NewFirmwareMessage("v3.4.45", "help@example.test"),
+              "New firmware version available : v3.4.45\r\nPlease contact us at e-mail : "
+              "help@example.test");
+}
+
+TEST(FirmwareList, SplitsAtEveryComma)
+{
+    using List = std::vector<std::string>;
+    EXPECT_EQ(SplitFirmwareList("a.upd,b.upd"), (List{"a.upd", "b.upd"}));
+    EXPECT_EQ(SplitFirmwareList("a.upd,,b.upd,"), (List{"a.upd", "", "b.upd", ""}));
+    EXPECT_EQ(SplitFirmwareList(" a.upd, b.upd\r\n"), (List{" a.upd", " b.upd\r\n"}));
+    EXPECT_EQ(SplitFirmwareList(""), (List{""}));
+}
+
+TEST(FirmwareList, RefusesNamesThatLeaveTheFolder)
+{
+    for (const char* name : {"fw_3.4.45.upd", "FMS v3 (new).upd", "a.b.upd", "\xC3\xA9.upd"})
+        EXPECT_TRUE(IsSafeFirmwareFileName(name)) << name;
+    for (const char* name : {"", ".", "..", "../x.upd", "a/b.upd", "a\\b.upd", "/etc/passwd",
+                             "\\\\server\\x.upd", "C:x.upd", "C:\\x.upd", "x..upd", "a\nb.upd",
+                             "b.upd\r\n", "a\tb", "a\x7F"})
+        EXPECT_FALSE(IsSafeFirmwareFileName(name)) << name;
+}
+
+}  // namespace
+}  // namespace tv
