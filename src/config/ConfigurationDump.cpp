@@ -162,7 +162,8 @@ ParsedConfigurationDump ParseConfigurationDump(std::string_view text)
         if (bracket == std::string_view::npos || bracket + 1 >= line->size())
             unread("spt,", *line);
         else
-            result.separator = std::string(line->substr(bracket + 1, Utf8CharLength(*line, bracket + 1)));
+            result.separator =
+                std::string(line->substr(bracket + 1, Utf8CharLength(*line, bracket + 1)));
     }
 
     if (const auto line = FindConfigurationLine(text, "pfx,"))

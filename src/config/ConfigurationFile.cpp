@@ -70,7 +70,9 @@ std::string ReadConfigurationFile(const std::filesystem::path& path)
 
 std::string SuggestedConfigurationFileName(const std::function<int(int upper)>& random)
 {
-    const auto number = [&](int upper) { return std::to_string(std::clamp(random(upper), 0, upper)); };
+    const auto number = [&](int upper) {
+        return std::to_string(std::clamp(random(upper), 0, upper));
+    };
     std::string name = number(99);
     name += number(999);
     name += number(999);

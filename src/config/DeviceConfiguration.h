@@ -15,17 +15,18 @@ inline constexpr std::array<std::string_view, 8> CanRateTexts = {
     "33300", "50000", "83300", "100000", "125000", "250000", "500000", "1000000"};
 inline constexpr std::array<std::string_view, 7> UartRateTexts = {
     "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
-inline constexpr std::array<int, 7> UartRateValues = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+inline constexpr std::array<int, 7> UartRateValues = {2400,  4800,  9600,  19200,
+                                                      38400, 57600, 115200};
 
 struct DeviceConfiguration {
     // Frame k (1 … 10) is index k - 1: CheckBox k, Edit k, Edit (k + 10).
     std::array<bool, FrameCount> frameEnabled{};
     std::array<std::string, FrameCount> repeatTime;
     std::array<std::string, FrameCount> startDelay;
-    int canRateIndex = 6;   // RadioButton1 + index
-    bool autoBaud = false;  // CheckBox37
-    int uartRateIndex = 6;  // RadioButton9 + index
-    bool handshake = false; // CheckBox35
+    int canRateIndex = 6;    // RadioButton1 + index
+    bool autoBaud = false;   // CheckBox37
+    int uartRateIndex = 6;   // RadioButton9 + index
+    bool handshake = false;  // CheckBox35
     // Index = bit of the written mask = box number - 11 (CheckBox11 … CheckBox34).
     std::array<bool, MaskBoxCount> mask{};
     std::string speedCalibration;  // LabeledEdit5

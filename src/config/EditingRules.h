@@ -25,8 +25,8 @@ std::string CanonicalIntegerText(std::int32_t value);
 
 // Frame rule (CheckBox k Change, k = 1 … 10), run when box k changed to `ticked`.
 struct FrameRuleResult {
-    std::string repeatTime;               // the new text of Edit k
-    std::optional<bool> maskGroupEnabled; // CheckGroup1's enabled state, for k = 1 and 2 only
+    std::string repeatTime;                // the new text of Edit k
+    std::optional<bool> maskGroupEnabled;  // CheckGroup1's enabled state, for k = 1 and 2 only
 };
 // `otherMaskFrameTicked`: "Spreadsheet" for k = 1, "Readable table" for k = 2; ignored otherwise.
 FrameRuleResult FrameRule(int k, bool ticked, std::string_view repeatTime,
@@ -72,7 +72,8 @@ RuleTextResult CalibrationRule(std::string_view text);
 
 // CheckGroup1Click: the repeat-time rule of Edit1, then that of Edit2. Edit1's chain never touches
 // Edit2, so both results can be computed from the texts before the click; apply them in order.
-std::array<RepeatTimeRuleResult, 2> CheckGroup1Click(std::string_view edit1, std::string_view edit2);
+std::array<RepeatTimeRuleResult, 2> CheckGroup1Click(std::string_view edit1,
+                                                     std::string_view edit2);
 
 // Step 12 of reading a configuration: box k's new state from the text of Edit k (ticked when the
 // integer is above 0). A text that is not an integer leaves the box as it is (nullopt).

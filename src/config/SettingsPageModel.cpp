@@ -20,7 +20,8 @@ void SetFrameChecked(DeviceConfiguration& config, int k, bool checked)
     config.frameEnabled[Index(k)] = checked;
     const bool other = k == 1 ? config.frameEnabled[1] : config.frameEnabled[0];
     // The mask group's state follows from the boxes (FrameMaskGroupEnabled).
-    SetRepeatTimeText(config, k, FrameRule(k, checked, config.repeatTime[Index(k)], other).repeatTime);
+    SetRepeatTimeText(config, k,
+                      FrameRule(k, checked, config.repeatTime[Index(k)], other).repeatTime);
 }
 
 void SetRepeatTimeText(DeviceConfiguration& config, int k, std::string text)

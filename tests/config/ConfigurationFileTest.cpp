@@ -7,9 +7,9 @@
 
 #include "app/SettingsFile.h"
 #include "config/ConfigurationFile.h"
+#include "config/ConfigurationPrint.h"
 #include "config/ConfigurationWriter.h"
 #include "config/SettingsPageModel.h"
-#include "config/ConfigurationPrint.h"
 
 namespace tv {
 namespace {
@@ -35,8 +35,8 @@ DeviceConfiguration EveryControlChanged()
     // CheckBox31 in bits 17 … 20, and reading puts bits 17 … 19 into CheckBox32 … CheckBox34.
     c.speedCalibration = "0.123456";
     c.fuelCalibration = "1.999999";
-    c.separator = "\xC2\xA7";           // a character outside ASCII
-    c.prefix = "[CR]\xE2\x86\x92,x";    // "[CR]→,x"
+    c.separator = "\xC2\xA7";         // a character outside ASCII
+    c.prefix = "[CR]\xE2\x86\x92,x";  // "[CR]→,x"
     c.suffix = "";
     c.version = "ver,HW2_SW1_v3.4.44-sha9";
     return c;
@@ -56,7 +56,8 @@ class ConfigurationFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("tv-config-" + std::to_string(std::random_device{}()));
+        folder =
+            fs::temp_directory_path() / ("tv-config-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -96,10 +97,11 @@ TEST_F(ConfigurationFileOnDisk, ReadFailuresGiveTheReason)
         }
         return std::string("no error");
     };
-    EXPECT_EQ(reason(folder / "missing.orx"),
-              "Cannot read \"" + (folder / "missing.orx").string() + "\": No such file or directory");
+    EXPECT_EQ(reason(folder / "missing.orx"), "Cannot read \"" + (folder / "missing.orx").string() +
+                                                  "\": No such file or directory");
     EXPECT_EQ(reason(folder), "Cannot read \"" + folder.string() + "\": Is a directory");
-    std::ofstream(folder / "big.orx", std::ios::binary) << std::string(MaxConfigurationFileSize + 1, 'x');
+    std::ofstream(folder / "big.orx", std::ios::binary)
+        << std::string(MaxConfigurationFileSize + 1, 'x');
     EXPECT_NE(reason(folder / "big.orx").find("too large"), std::string::npos);
 }
 

@@ -54,16 +54,22 @@ TEST(ConfigurationWriter, MaskEncoding)
     EXPECT_EQ(BuildConfigurationCommands(config).commands[4].text, "#mask,00FE0001");
 
     std::array<bool, MaskBoxCount> high{};
-    high[16] = high[4] = high[11] = true;  // Total Fuel High Resolution, Service Distance, Vehicle ID
+    // Total Fuel High Resolution, Vehicle ID, Service Distance
+    high[16] = high[11] = high[4] = true;
     EXPECT_EQ(MaskHexDigits(high), "010810");
 }
 
 TEST(ConfigurationWriter, DelimiterTokens)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"[CR]abc[lf]", "%0Dabc%0A"}, {"[Cr]", "[Cr]"},           {"[NULL]", ""},
-        {"[null][CR][LF]", "%0D%0A"}, {"a[NULL]b[null]c", "abc"}, {"%0D[cr]%", "%0D%0D%"},
-        {"[NuLL][lF]", "[NuLL][lF]"}, {"", ""},
+        {"[CR]abc[lf]", "%0Dabc%0A"},
+        {"[Cr]", "[Cr]"},
+        {"[NULL]", ""},
+        {"[null][CR][LF]", "%0D%0A"},
+        {"a[NULL]b[null]c", "abc"},
+        {"%0D[cr]%", "%0D%0D%"},
+        {"[NuLL][lF]", "[NuLL][lF]"},
+        {"", ""},
     };
     for (const auto& [text, sent] : cases)
         EXPECT_EQ(ConvertDelimiterTokens(text), sent) << text;

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "config/SettingsPageModel.h"
 #include "config/ConfigurationPrint.h"
+#include "config/SettingsPageModel.h"
 
 namespace tv {
 namespace {
 
-DeviceConfiguration Applied(const std::string& text, DeviceConfiguration config = StartupConfiguration())
+DeviceConfiguration Applied(const std::string& text,
+                            DeviceConfiguration config = StartupConfiguration())
 {
     ApplyConfigurationDump(ParseConfigurationDump(text), config);
     return config;
@@ -62,9 +63,9 @@ TEST(SettingsPageModel, SetTextsRunOnlyTheirChangeRules)
     const DeviceConfiguration c = Applied("sint,-3,-3,007,0,0,0,0,0,0,007\r\n", before);
     EXPECT_FALSE(c.frameEnabled[0]);
     EXPECT_EQ(c.repeatTime[0], "0");
-    EXPECT_EQ(c.repeatTime[1], "-3");   // next to an unticked box it stays
-    EXPECT_EQ(c.repeatTime[2], "7");    // ticking rewrites it
-    EXPECT_EQ(c.repeatTime[9], "7");    // Edit10's change rule
+    EXPECT_EQ(c.repeatTime[1], "-3");  // next to an unticked box it stays
+    EXPECT_EQ(c.repeatTime[2], "7");   // ticking rewrites it
+    EXPECT_EQ(c.repeatTime[9], "7");   // Edit10's change rule
     EXPECT_EQ(c.frameEnabled, Frames({3, 10}));
 }
 
@@ -89,7 +90,8 @@ TEST(SettingsPageModel, MaskReadsTwentyBitsAndLeavesCheckBox28To31)
     before.mask.fill(false);
     const DeviceConfiguration c = Applied("mask,00FFFFFF\r\n", before);
     for (int box = 0; box < MaskBoxCount; ++box)
-        EXPECT_EQ(c.mask[static_cast<std::size_t>(box)], box < 17 || box > 20) << "CheckBox" << box + 11;
+        EXPECT_EQ(c.mask[static_cast<std::size_t>(box)], box < 17 || box > 20)
+            << "CheckBox" << box + 11;
     const DeviceConfiguration notHex = Applied("mask,0000000G\r\n");  // from all ticked
     for (int box = 0; box < MaskBoxCount; ++box)
         EXPECT_EQ(notHex.mask[static_cast<std::size_t>(box)], box >= 17 && box <= 20) << box + 11;
@@ -155,8 +157,8 @@ TEST(SettingsPageModel, Edit10TicksAsSoonAsPositiveAndShowsZeroWhenEmptied)
 TEST(SettingsPageModel, DefaultConfigurationAfterEveryFrameOn)
 {
     DeviceConfiguration c = Applied(
-        "sint,1,2,3,4,5,6,7,8,9,10\r\ncbaud,33300,1\r\nmask,00000000\r\nver,X\r\n"
-        "pfx,a\r\nsfx,b\r\nspt,[;]\r\nsoff,1,1,1,1,1,1,1,1,1,1\r\ncalib,0.3,0.4\r\nsbaud,2400,1\r\n");
+        "sint,1,2,3,4,5,6,7,8,9,10\r\ncbaud,33300,1\r\nmask,00000000\r\nver,X\r\npfx,a\r\n"
+        "sfx,b\r\nspt,[;]\r\nsoff,1,1,1,1,1,1,1,1,1,1\r\ncalib,0.3,0.4\r\nsbaud,2400,1\r\n");
     ASSERT_EQ(c.frameEnabled, Frames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     RunDefaultConfiguration(c);
     EXPECT_EQ(c, DefaultConfiguration());
