@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "app/SettingsFile.h"
+#include "config/ConfigurationFile.h"
+#include "config/ConfigurationPrint.h"
+#include "config/ConfigurationWriter.h"
+#include "config/SettingsPageModel.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every control away from both the start-up and the default state.
+DeviceConfiguration EveryControlChanged()
+{
+    DeviceConfiguration c = StartupConfiguration();
+    for (int k = 1; k <= FrameCount; ++k) {
+        c.frameEnabled[static_cast<std::size_t>(k - 1)] = k != 4;
+        c.repeatTime[static_cast<std::size_t>(k - 1)] = k == 4 ? "0" : std::to_string(k * 3);
+        c.startDelay[static_cast<std::size_t>(k - 1)] = std::to_string(-k);
+    }
+    c.canRateIndex = 0;
+    c.autoBaud = true;
+    c.uartRateIndex = 3;
+    c.handshake = true;
+    for (int box = 0; box < 17; ++box)
+        c.mask[static_cast<std::size_t>(box)] = box % 3 == 0;
+    // The hidden boxes stay ticked, their only reachable state: the file carries CheckBox28 …
+    // CheckBox31 in bits 17 … 20, and reading puts bits 17 … 19 into CheckBox32 … CheckBox34.
+    c.speedCalibration = "0.123456";
+    c.fuelCalibration = "1.999999";
+    c.separator = "\xC2\xA7";         // a character outside ASCII
+    c.prefix = "[CR]\xE2\x86\x92,x";  // "[CR]→,x"
+    c.suffix = "";
+    c.version = "ver,HW2_SW1_v3.4.44-sha9";
+    return c;
+}
+
+TEST(ConfigurationFile, RoundTripRestoresEveryControl)
+{
+    const DeviceConfiguration saved = EveryControlChanged();
+    DeviceConfiguration loaded = StartupConfiguration();
+    const ParsedConfigurationDump parsed = ParseConfigurationDump(FormatConfigurationFile(saved));
+    EXPECT_TRUE(parsed.unreadLines.empty());
+    ApplyConfigurationDump(parsed, loaded);
+    EXPECT_EQ(loaded, saved);
+}
+
+class ConfigurationFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder =
+            fs::temp_directory_path() / ("tv-config-" + std::to_string(std::random_device{}()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+TEST_F(ConfigurationFileOnDisk, SavedFileLoadsBack)
+{
+    const DeviceConfiguration saved = EveryControlChanged();
+    const fs::path path = folder / PathFromUtf8("\xC3\xA9t\xC3\xA9.orx");
+    ReplaceFileAtomically(path, FormatConfigurationFile(saved));
+    DeviceConfiguration loaded = DefaultConfiguration();
+    ApplyConfigurationDump(ParseConfigurationDump(ReadConfigurationFile(path)), loaded);
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(ConfigurationFileOnDisk, LfOnlyFileLoadsLikeCrLf)
+{
+    std::string text = FormatConfigurationFile(EveryControlChanged());
+    std::string lfOnly;
+    for (char c : text) {
+        if (c != '\r')
+            lfOnly += c;
+    }
+    std::ofstream(folder / "lf.orx", std::ios::binary) << lfOnly;
+    EXPECT_EQ(ReadConfigurationFile(folder / "lf.orx"), text);
+}
+
+TEST_F(ConfigurationFileOnDisk, ReadFailuresGiveTheReason)
+{
+    const auto reason = [](const fs::path& path) {
+        try {
+            ReadConfigurationFile(path);
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(reason(folder / "missing.orx"), "Cannot read \"" + (folder / "missing.orx").string() +
+                                                  "\": No such file or directory");
+    EXPECT_EQ(reason(folder), "Cannot read \"" + folder.string() + "\": Is a directory");
+    std::ofstream(folder / "big.orx", std::ios::binary)
+        << std::string(MaxConfigurationFileSize + 1, 'x');
+    EXPECT_NE(reason(folder / "big.orx").find("too large"), std::string::npos);
+}
+
+TEST(ConfigurationFile, FileBytesToParserText)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"a\rb\n", "a\rb\r\n"},
+        {"a\r\r\n", "a\r\r\n"},
+        {"sfx,\r", "sfx,\r\r\n"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(ConfigurationTextFromFileBytes(bytes), text);
+}
+
+TEST(ConfigurationFile, SuggestedName)
+{
+    std::vector<int> asked;
+    const std::vector<int> answers = {42, 7, 999};
+    const auto random = [&](int upper) {
+        asked.push_back(upper);
+        return answers[asked.size() - 1];
+    };
+    EXPECT_EQ(SuggestedConfigurationFileName(random), "427999.orx");
+    EXPECT_EQ(asked, (std::vector<int>{99, 999, 999}));
+    EXPECT_EQ(SuggestedConfigurationFileName([](int upper) { return upper * 2; }), "99999999.orx");
+    EXPECT_EQ(SuggestedConfigurationFileName([](int) { return -5; }), "000.orx");
+}
+
+TEST(ConfigurationFile, SaveName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/cfg/setup.orx", "/cfg/setup.orx"},
+        {"/cfg/my.orx.txt", "/cfg/my.orx.txt.orx"},
+        {"/cfg/a.orx.bak", "/cfg/a.orx.bak.orx"},
+        {"/cfg/a.orx.orx", "/cfg/a.orx.orx.orx"},  // the first ".orx" decides
+        {"/cfg/name.txt", "/cfg/name.txt.orx"},
+        {"/cfg/NAME.ORX", "/cfg/NAME.ORX.orx"},
+        {"/cfg/setup", "/cfg/setup.orx"},
+        {"/x.orx/setup.orx", "/x.orx/setup.orx"},  // only the file name counts
+        {"C:\\cfg\\my.orx.txt", "C:\\cfg\\my.orx.txt.orx"},
+        {"setup.orx", "setup.orx"},
+    };
+    for (const auto& [chosen, used] : cases)
+        EXPECT_EQ(ConfigurationSaveName(chosen), used);
+}
+
+}  // namespace
+}  // namespace tv
