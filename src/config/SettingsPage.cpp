@@ -68,6 +68,13 @@ SettingsPage::SettingsPage(ProgramContext& context, QWidget* parent) : QWidget(p
     layout->addWidget(BuildMask());
     layout->addStretch(1);
     layout->addWidget(BuildButtons());
+
+    ConnectRules();
+    connect(Button1, &QPushButton::clicked, this, &SettingsPage::Button1Click);
+    connect(Button4, &QPushButton::clicked, this, &SettingsPage::Button4Click);
+    connect(Button3, &QPushButton::clicked, this, &SettingsPage::Button3Click);
+    connect(Button2, &QPushButton::clicked, this, &SettingsPage::Button2Click);
+    connect(Button5, &QPushButton::clicked, this, &SettingsPage::Button5Click);
 }
 
 QWidget* SettingsPage::BuildFrames()

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <array>
 
+#include "config/DeviceConfiguration.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -11,6 +13,7 @@ class QRadioButton;
 
 namespace tv {
 
+struct ParsedConfigurationDump;
 struct ProgramContext;
 
 class SettingsPage : public QWidget {
@@ -51,7 +54,45 @@ public:
     QPushButton* Button2;  // "Load configuration file"
     QPushButton* Button5;  // "&Default configuration"
 
+    // Set while an upload changes the device's UART rate; cleared by "Get config" and before the
+    // commands of an upload.
+    bool serialBaudChanged = false;
+
+    // The configuration the controls hold.
+    DeviceConfiguration Configuration() const;
+    // Sets the controls from a read configuration text, in the reading order, each change running
+    // its control's rules.
+    void ApplyConfiguration(const ParsedConfigurationDump& parsed);
+
+    void Button1Click();  // Get config from device
+    void Button4Click();  // Set config to device
+    void Button3Click();  // Save configuration file
+    void Button2Click();  // Load configuration file
+    void Button5Click();  // Default configuration
+    void CheckGroup1Click();
+
+signals:
+    // A complete configuration was read from the device; `version` is its "ver," line.
+    void ConfigurationRead(const QString& version);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ConnectRules();
+    void CheckBoxChange(int k);
+    void EditEditingDone(int k);
+    void Edit10Change();
+    void StartDelayEditingDone(int k);
+    void LabeledEdit1EditingDone();
+    void CalibrationEditingDone(QLineEdit* edit);
+    // False, with the message and the port dialog, when the port is closed.
+    bool RequireOpenPort();
+    // A chosen file's folder becomes DIR_CONFIGURATION when it is long enough to be remembered.
+    void RememberConfigurationFolder(const QString& path);
+
+    QString lastLoadedFile_;
+
     QWidget* BuildFrames();
     QWidget* BuildRates();
     QWidget* BuildMask();

@@ -1,0 +1,433 @@
+// The Settings page as the user meets it: its rules through real control events, "Get config",
+// "Set config" and configuration files, against a device on a real serial port.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/FileDialogs.h"
+#include "config/ConfigurationDump.h"
+#include "config/ConfigurationPrint.h"
+#include "config/SettingsPage.h"
+#include "config/SettingsPageModel.h"
+#include "link/Delay.h"
+#include "link/TForm2.h"
+#include "link/TForm3.h"
+#include "support/ProgramTest.h"
+#include "support/ScriptedDevice.h"
+
+namespace tv::test {
+namespace {
+
+const std::string Dump =
+    "ver,ORVEX FMS HW2.1 SW1.4_v3.4.44-sha7c1d2e0\r\n"
+    "sbaud,19200,1\r\n"
+    "cbaud,1000000,0\r\n"
+    "sint,5,0,1,0,0,0,0,0,0,2\r\n"
+    "soff,1,2,3,4,5,6,7,8,9,10\r\n"
+    "mask,0000FF01\r\n"
+    "calib,1.030000,0.980000\r\n"
+    "spt,[;]\r\n"
+    "pfx,[NULL]\r\n"
+    "sfx,[CR][LF]\r\n";
+
+// Answers the program's file dialogs with chosen paths.
+class ScriptedFiles : public FileDialogResponder {
+public:
+    ScriptedFiles() { SetFileDialogResponder(this); }
+    ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
+    QString OpenFile(QWidget*, const FileDialogRequest& request) override
+    {
+        requests.push_back(request);
+        return next;
+    }
+    QString SaveFile(QWidget*, const FileDialogRequest& request) override
+    {
+        requests.push_back(request);
+        return next;
+    }
+    bool OpenUrl(const QUrl&) override { return true; }
+
+    QString next;
+    std::vector<FileDialogRequest> requests;
+};
+
+class SettingsPageTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartupOptions options = DefaultStartupOptions();
+        options.systemPorts = false;
+        options.ports = {QString::fromStdString(peer.Path())};
+        Start(options);
+        page = form1->TabSheet_settings;
+    }
+    void Connect() { OpenPort(QString::fromStdString(peer.Path())); }
+    void Type(QLineEdit* edit, const QString& text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // What the page shows must be what the model of the page's rules gives.
+    static DeviceConfiguration Expected(const std::string& text)
+    {
+        DeviceConfiguration config = StartupConfiguration();
+        ApplyConfigurationDump(ParseConfigurationDump(text), config);
+        return config;
+    }
+
+    PtyPeer peer;
+    SettingsPage* page = nullptr;
+};
+
+TEST_F(SettingsPageTest, StartsAsDesigned)
+{
+    EXPECT_EQ(page->Configuration(), StartupConfiguration());
+    EXPECT_FALSE(page->CheckGroup1->isEnabled());
+    EXPECT_FALSE(page->FrameBox[8]->isEnabled());
+    EXPECT_FALSE(page->RepeatTime[8]->isEnabled());
+    EXPECT_FALSE(page->StartDelay[8]->isEnabled());
+    for (int bit = 17; bit < 24; ++bit) {
+        EXPECT_FALSE(page->MaskBox[bit]->isVisibleTo(page)) << bit;
+        EXPECT_FALSE(page->MaskBox[bit]->isEnabled()) << bit;
+        EXPECT_TRUE(page->MaskBox[bit]->isChecked()) << bit;
+    }
+    EXPECT_TRUE(page->LabeledEdit7->isReadOnly());
+    EXPECT_EQ(page->GroupBox3->toolTip(),
+              "Serial frame repeat interval:\r\nSet the repeat time interval to X seconds\r\nfor the "
+              "corresponding frame . ");
+    EXPECT_TRUE(page->FrameBox[2]->toolTip().startsWith(
+        "The T1 frame contains the instant values: \r\n(Firmware version 3.4.44)\r\n[Prefix]T1,\r\n"
+        "Speed (Km/h),\r\n"));
+    EXPECT_TRUE(page->FrameBox[2]->toolTip().endsWith("\r\nFuel Type\r\n[Suffix]"));
+    EXPECT_EQ(page->FrameBox[8]->toolTip(), "");
+}
+
+TEST_F(SettingsPageTest, RulesRunOnTheUsersEdits)
+{
+    // Ticking "Readable table" with "0" gives it "2" and enables the mask group.
+    page->FrameBox[0]->click();
+    EXPECT_EQ(page->RepeatTime[0]->text(), "2");
+    EXPECT_TRUE(page->CheckGroup1->isEnabled());
+    page->FrameBox[1]->click();
+    EXPECT_EQ(page->RepeatTime[1]->text(), "5");
+    page->FrameBox[0]->click();  // unticked: "0", the group stays on for the Spreadsheet
+    EXPECT_EQ(page->RepeatTime[0]->text(), "0");
+    EXPECT_TRUE(page->CheckGroup1->isEnabled());
+    page->FrameBox[1]->click();
+    EXPECT_FALSE(page->CheckGroup1->isEnabled());
+
+    page->RepeatTime[2]->setText("abc");  // a program's change runs no editing rule
+    page->FrameBox[2]->click();
+    EXPECT_EQ(page->RepeatTime[2]->text(), "10");
+
+    Type(page->RepeatTime[3], "007");
+    EXPECT_EQ(page->RepeatTime[3]->text(), "7");
+    EXPECT_TRUE(page->FrameBox[3]->isChecked());
+    Type(page->RepeatTime[3], "-3");  // unticks, and the frame rule sets "0"
+    EXPECT_EQ(page->RepeatTime[3]->text(), "0");
+    EXPECT_FALSE(page->FrameBox[3]->isChecked());
+    Type(page->RepeatTime[4], "-3");  // next to an unticked box the value stays
+    EXPECT_EQ(page->RepeatTime[4]->text(), "-3");
+
+    // The trailer frame's repeat time ticks its frame while typing; emptied, it shows "0".
+    QTest::keyClick(page->RepeatTime[9], Qt::Key_End);
+    QTest::keyClicks(page->RepeatTime[9], "4");
+    EXPECT_EQ(page->RepeatTime[9]->text(), "4");
+    EXPECT_TRUE(page->FrameBox[9]->isChecked());
+    QTest::keyClick(page->RepeatTime[9], Qt::Key_Backspace);
+    EXPECT_EQ(page->RepeatTime[9]->text(), "0");
+    EXPECT_TRUE(page->FrameBox[9]->isChecked());  // this rule never unticks
+
+    Type(page->StartDelay[0], "x1");
+    EXPECT_EQ(page->StartDelay[0]->text(), "0");
+
+    Type(page->LabeledEdit1, ";;");
+    EXPECT_EQ(page->LabeledEdit1->text(), ";");
+    Type(page->LabeledEdit1, "");
+    EXPECT_EQ(page->LabeledEdit1->text(), ",");
+    Type(page->LabeledEdit5, "0.5");
+    EXPECT_EQ(page->LabeledEdit5->text(), "0.500000");
+    Type(page->LabeledEdit6, "2");
+    EXPECT_EQ(page->LabeledEdit6->text(), "1.000000");
+    Type(page->LabeledEdit6, "1.9999994");
+    EXPECT_EQ(page->LabeledEdit6->text(), "1.999999");
+    EXPECT_EQ(messages.Texts(),
+              QStringList({"Only one character in field separator ",
+                           "Calibration coefficients is between 0.000001 .. 1.999999"}));
+}
+
+TEST_F(SettingsPageTest, DefaultConfigurationAfterEveryFrameOn)
+{
+    const std::string allOn = "sint,1,2,3,4,5,6,7,8,9,10\r\ncbaud,500000,1\r\nmask,00000000\r\n";
+    page->ApplyConfiguration(ParseConfigurationDump(allOn));
+    ASSERT_EQ(page->Configuration(), Expected(allOn));
+    Click(page->Button5);
+    EXPECT_EQ(page->Configuration(), DefaultConfiguration());
+    EXPECT_TRUE(page->CheckGroup1->isEnabled());
+    EXPECT_TRUE(page->CanRate[5]->isChecked());
+}
+
+TEST_F(SettingsPageTest, GetConfigReadsADumpThatArrivesInPiecesOverSeconds)
+{
+    Connect();
+    // The dump's end comes seven seconds after "#CFG": the growing waits still catch it.
+    peer.Send(Dump.substr(0, 30), 600);
+    peer.Send(Dump.substr(30, 60), 2500);
+    peer.Send(Dump.substr(90, Dump.size() - 90 - 16), 5000);
+    peer.Send(Dump.substr(Dump.size() - 16), 7000);
+    Click(page->Button1);
+    EXPECT_EQ(peer.Received(), "#CFG\r\n");
+    EXPECT_EQ(page->Configuration(), Expected(Dump));
+    EXPECT_EQ(page->LabeledEdit7->text(), "ver,ORVEX FMS HW2.1 SW1.4_v3.4.44-sha7c1d2e0");
+    EXPECT_TRUE(page->CheckBox35->isChecked());
+    EXPECT_TRUE(page->UartRate[3]->isChecked());
+    EXPECT_TRUE(page->CanRate[7]->isChecked());
+    EXPECT_TRUE(page->FrameBox[0]->isChecked());
+    EXPECT_TRUE(page->FrameBox[2]->isChecked());
+    EXPECT_TRUE(page->FrameBox[9]->isChecked());
+    EXPECT_FALSE(page->FrameBox[1]->isChecked());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(form1->Link().ReplyCaptureActive);
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+}
+
+TEST_F(SettingsPageTest, GetConfigNamesTheLinesItCouldNotRead)
+{
+    Connect();
+    peer.Answer("#CFG\r\n", "ver,X_v1-sha1\r\nsint,5,0,x\r\ncalib,1.5\r\nspt,;\r\nsfx,\r\n", 50);
+    page->RepeatTime[3]->setText("9");
+    Click(page->Button1);
+    EXPECT_EQ(page->RepeatTime[0]->text(), "5");
+    EXPECT_EQ(page->RepeatTime[2]->text(), "0");  // "x" is not read; the box stays off
+    EXPECT_EQ(page->RepeatTime[3]->text(), "9");
+    EXPECT_EQ(page->LabeledEdit5->text(), "1.5");
+    EXPECT_EQ(page->LabeledEdit6->text(), "1.000000");
+    EXPECT_EQ(page->LabeledEdit1->text(), ",");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
+    for (const char* line : {"sint,5,0,x", "calib,1.5", "spt,;"})
+        EXPECT_TRUE(messages.shown[0].text.contains(line)) << messages.shown[0].text.toStdString();
+    EXPECT_FALSE(form1->Link().ReplyCaptureActive);
+    EXPECT_FALSE(form1->Form3()->isVisible());
+}
+
+TEST_F(SettingsPageTest, GetConfigFromASilentDevice)
+{
+    Connect();
+    page->RepeatTime[0]->setText("3");
+    Click(page->Button1);
+    EXPECT_EQ(peer.Received(), "#CFG\r\n#CFG\r\n#CFG\r\n");
+    EXPECT_EQ(messages.Texts(), QStringList{"No response from ORVEX FMS interface .\r\nPlease "
+                                            "disconnect and reconnect the interface"});
+    EXPECT_EQ(page->RepeatTime[0]->text(), "3");
+    EXPECT_FALSE(form1->Link().ReplyCaptureActive);
+    EXPECT_FALSE(form1->Form3()->isVisible());
+}
+
+TEST_F(SettingsPageTest, PortClosedShowsTheMessageAndThePortDialog)
+{
+    for (QPushButton* button : {page->Button1, page->Button4}) {
+        messages.shown.clear();
+        Click(button);
+        EXPECT_EQ(messages.Texts(), QStringList{"Please connect to serial port first!"});
+        EXPECT_TRUE(form1->Form2()->isVisible());
+        form1->Form2()->close();
+    }
+    EXPECT_EQ(peer.Received(), "");
+}
+
+// The device's side of an upload: "#CFG" answered, everything else heard.
+void AnswerCfg(PtyPeer& peer)
+{
+    peer.Answer("#CFG\r\n", "ver,ORVEX_v3.4.44-sha1\r\nsbaud,115200,0\r\nsfx,[CR][LF]\r\n", 20);
+}
+
+TEST_F(SettingsPageTest, SetConfigSendsTheDefaultConfiguration)
+{
+    Connect();
+    AnswerCfg(peer);
+    Click(page->Button5);
+    Click(page->Button4);
+    EXPECT_EQ(peer.Received(),
+              "#CFG\r\n#sbaud,115200,0\r\n#cbaud,250000,0\r\n#sint,2,0,0,0,0,0,0,0,0,0\r\n"
+              "#soff,0,0,0,0,0,0,0,0,0,0\r\n#mask,00FFFFFF\r\n#calib,1.000000,1.000000\r\n"
+              "#spt,,\r\n#pfx,\r\n#sfx,%0D%0A\r\n#SAVE\r\n#RESET\r\n");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Successfully upload!");
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->Link().ReplyCaptureActive);  // left on, as designed
+}
+
+struct RejectCase {
+    std::vector<std::string> rejected;
+    const char* message;
+};
+
+class SetConfigErrorTest : public SettingsPageTest, public ::testing::WithParamInterface<RejectCase> {};
+
+TEST_P(SetConfigErrorTest, ReportsTheRejectedCommands)
+{
+    Connect();
+    AnswerCfg(peer);
+    Click(page->Button5);
+    for (const std::string& command : GetParam().rejected)
+        peer.Answer(command + "\r\n", "Error\r\n", 20);
+    Click(page->Button4);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown[0].text, GetParam().message);
+    EXPECT_TRUE(peer.Received().ends_with("#SAVE\r\n#RESET\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetConfigErrorTest,
+    ::testing::Values(
+        // Only the long form refused: the short one is sent and accepted.
+        RejectCase{{"#sbaud,115200,0"}, "Successfully upload!"},
+        RejectCase{{"#sbaud,115200,0", "#sbaud,115200", "#mask,00FFFFFF"}, "ERROR no : 011"},
+        RejectCase{{"#sbaud,115200,0", "#sbaud,115200", "#cbaud,250000,0",
+                    "#sint,2,0,0,0,0,0,0,0,0,0", "#soff,0,0,0,0,0,0,0,0,0,0", "#mask,00FFFFFF",
+                    "#calib,1.000000,1.000000", "#spt,,", "#pfx,", "#sfx,%0D%0A"},
+                   "ERROR no : 1FF"}));
+
+TEST_F(SettingsPageTest, AChangedUartRateOffersToFollowIt)
+{
+    Connect();
+    AnswerCfg(peer);
+    page->UartRate[2]->click();  // 9600, the port runs at 115200
+    Click(page->Button4);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text,
+              "Serial Port Baud change detected in the uploaded configuration!\r\nDo you want to "
+              "also change the Baud Rate setting to configured value?\r\n\nChoose Yes - if you want "
+              "to communicate further with configured device.\r\nChoose No - if you want to "
+              "configure another device.");
+    EXPECT_EQ(messages.shown[1].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(form1->Link().ComPort1.Connected());
+    EXPECT_EQ(form1->Link().ComPort1.BaudRate(), 9600);
+    ASSERT_TRUE(WaitUntil([&] { return peer.With([](ScriptedDevice& d) { return d.speed; }) == 9600; }));
+
+    // Asked only when the rate differs from the port's; No leaves the port as it is.
+    messages.shown.clear();
+    Click(page->Button4);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    page->UartRate[6]->click();
+    messages.Queue(MsgResult::Ok);
+    messages.Queue(MsgResult::No);
+    messages.shown.clear();
+    Click(page->Button4);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(form1->Link().ComPort1.BaudRate(), 9600);
+}
+
+class SettingsFilesTest : public SettingsPageTest {
+protected:
+    QString ReadFile(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+    void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    ScriptedFiles files;
+};
+
+TEST_F(SettingsFilesTest, SaveAndLoadRoundTrip)
+{
+    page->ApplyConfiguration(ParseConfigurationDump(Dump));
+    page->LabeledEdit2->setText("[CR]abc");
+    const DeviceConfiguration saved = page->Configuration();
+
+    QDir().mkpath(FolderPath() + "/configs");
+    files.next = FolderPath() + "/configs/setup";
+    const std::string folderBefore = form1->Settings().values.DIR_CONFIGURATION;
+    Click(page->Button3);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].title, "FMS interface theme file");
+    EXPECT_TRUE(files.requests[0].fileName.endsWith(".orx"));
+    EXPECT_EQ(files.requests[0].directory.toStdString(), folderBefore);
+    const QString text = ReadFile(FolderPath() + "/configs/setup.orx");
+    EXPECT_TRUE(text.startsWith("Configuration Mode\r\nver,ORVEX FMS HW2.1"));
+    EXPECT_TRUE(text.endsWith("pfx,[CR]abc\r\nsfx,[CR][LF]\r\n"));
+    EXPECT_EQ(form1->Settings().values.DIR_CONFIGURATION, (FolderPath() + "/configs/").toStdString());
+    EXPECT_TRUE(ReadFile(FolderPath() + "/Tarnivolator.ini")
+                    .contains("DIR_CONFIGURATION=" + FolderPath() + "/configs/\r\n"));
+
+    Click(page->Button5);
+    files.next = FolderPath() + "/configs/setup.orx";
+    Click(page->Button2);
+    DeviceConfiguration expected = saved;
+    expected.version.clear();  // the load empties the version field
+    // The file's bits 17 … 19 come from the always-ticked CheckBox28 … CheckBox30 and are read
+    // into the hidden CheckBox32 … CheckBox34: only the visible boxes read back what was saved.
+    expected.mask[21] = expected.mask[22] = expected.mask[23] = true;
+    EXPECT_EQ(page->Configuration(), expected);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(SettingsFilesTest, LoadReadsLfOnlyFiles)
+{
+    std::string lf = "Configuration Mode\n\n" + Dump;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(at, 1);
+    WriteFile(FolderPath() + "/lf.orx", QByteArray::fromStdString(lf));
+    files.next = FolderPath() + "/lf.orx";
+    Click(page->Button2);
+    DeviceConfiguration expected = Expected(Dump);
+    expected.version.clear();
+    EXPECT_EQ(page->Configuration(), expected);
+}
+
+TEST_F(SettingsFilesTest, OverwriteQuestionAndAFailedSaveKeepTheOldFile)
+{
+    const QString path = FolderPath() + "/old.orx";
+    WriteFile(path, "old contents");
+    files.next = path;
+    messages.Queue(MsgResult::No);
+    Click(page->Button3);
+    EXPECT_EQ(messages.Texts(), QStringList{"Do you wish to overwrite ?"});
+    EXPECT_EQ(ReadFile(path), "old contents");
+
+    // Yes, but the new file cannot be written: the old one stays, and the user is told why.
+    QDir().mkpath(FolderPath() + "/locked.orx/inside");
+    files.next = FolderPath() + "/locked.orx";
+    messages.shown.clear();
+    const std::string folderBefore = form1->Settings().values.DIR_CONFIGURATION;
+    Click(page->Button3);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].kind, MsgKind::Error);
+    EXPECT_TRUE(messages.shown[1].text.startsWith("Cannot write")) << messages.shown[1].text.toStdString();
+    EXPECT_TRUE(QDir(FolderPath() + "/locked.orx/inside").exists());
+    EXPECT_EQ(form1->Settings().values.DIR_CONFIGURATION, folderBefore);
+}
+
+TEST_F(SettingsFilesTest, AFailedLoadChangesNothing)
+{
+    page->RepeatTime[0]->setText("3");
+    files.next = FolderPath() + "/missing.orx";
+    Click(page->Button2);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains("No such file or directory"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(page->RepeatTime[0]->text(), "3");
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+}
+
+}  // namespace
+}  // namespace tv::test
