@@ -1,5 +1,6 @@
 #include "config/ConfigurationDump.h"
 
+#include "canmon/HexText.h"
 #include "config/EditingRules.h"
 #include "config/Utf8.h"
 
@@ -8,17 +9,6 @@ namespace tv {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 std::optional<bool> FlagAtEnd(std::string_view line)
 {
@@ -74,14 +64,14 @@ std::array<bool, DumpMaskBitCount> MaskBits(std::string_view digits)
 {
     std::array<bool, DumpMaskBitCount> bits{};
     for (char c : digits) {
-        if (HexValue(c) < 0)
+        if (HexDigitValue(c) < 0)
             return bits;
     }
     for (int bit = 0; bit < DumpMaskBitCount; ++bit) {
         const std::size_t fromEnd = static_cast<std::size_t>(bit / 4);
         if (fromEnd >= digits.size())
             break;
-        const int digit = HexValue(digits[digits.size() - 1 - fromEnd]);
+        const int digit = HexDigitValue(digits[digits.size() - 1 - fromEnd]);
         bits[static_cast<std::size_t>(bit)] = ((digit >> (bit % 4)) & 1) != 0;
     }
     return bits;

@@ -4,18 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "canmon/HexText.h"
+
 namespace tv::testing {
 
 inline std::string Bytes(std::string_view hex)
 {
     const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        throw std::invalid_argument("not a hex digit");
+        const int value = HexDigitValue(c);
+        if (value < 0)
+            throw std::invalid_argument("not a hex digit");
+        return value;
     };
     std::string bytes;
     for (std::size_t i = 0; i < hex.size();) {
