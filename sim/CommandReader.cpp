@@ -20,8 +20,11 @@ bool KnownCommand(std::string_view name)
 
 bool ParseCommandLine(std::string_view line, Command& command)
 {
-    for (std::size_t at = line.find('#'); at != std::string_view::npos;
-         at = line.find('#', at + 1)) {
+    // The newest "#" that starts a known command wins, so that a command abandoned half-way
+    // does not swallow the next one; a "#" inside an argument that starts no command name
+    // stays part of it.
+    for (std::size_t at = line.rfind('#'); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : line.rfind('#', at - 1)) {
         const std::string_view text = line.substr(at + 1);
         const std::size_t comma = text.find(',');
         const std::string_view name = text.substr(0, comma);

@@ -29,7 +29,7 @@ private:
     std::string line_;
 };
 
-// A line's command: from the first "#" that starts a known command name; false when none does.
+// A line's command: from the last "#" that starts a known command name; false when none does.
 bool ParseCommandLine(std::string_view line, Command& command);
 
 }  // namespace tv::sim

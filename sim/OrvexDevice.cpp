@@ -59,14 +59,15 @@ void OrvexDevice::LineSpeed(int baud)
         return;
     previousSpeed_ = lineSpeed_;
     lineSpeed_ = baud;
-    speedJustChanged_ = true;
+    speedChangeUnstamped_ = true;  // the time comes with the next call
 }
 
 bool OrvexDevice::Hears() const
 {
-    // Bytes read in the same turn as a speed change may have been written just before it.
+    // The program may switch the port's speed right after writing; the host reads the bytes and
+    // the speed at about the same moment, in either order.
     return !options_.strictBaud || SpeedMatches(lineSpeed_) ||
-           (speedJustChanged_ && SpeedMatches(previousSpeed_));
+           (SpeedMatches(previousSpeed_) && last_ - speedChangedAt_ <= SpeedChangeGrace);
 }
 
 void OrvexDevice::Receive(std::string_view bytes, Clock::time_point now)
@@ -84,7 +85,6 @@ std::string OrvexDevice::Poll(Clock::time_point now)
     std::string out = line_.Release(last_);
     if (options_.strictBaud && !SpeedMatches(lineSpeed_))
         out.clear();  // sent at a speed the port does not listen at
-    speedJustChanged_ = false;
     return out;
 }
 
@@ -131,6 +131,10 @@ void OrvexDevice::Advance(Clock::time_point now)
     }
     last_ = std::max(last_, now);  // time never runs backwards for the device
     now = last_;
+    if (speedChangeUnstamped_) {
+        speedChangeUnstamped_ = false;
+        speedChangedAt_ = now;
+    }
     if (powerCyclePending_) {
         powerCyclePending_ = false;
         Restart(now);

@@ -86,6 +86,8 @@ public:
     static constexpr std::size_t MaxPlayedFrames = 100000;
     static constexpr auto BootAnnounceDelay = std::chrono::milliseconds(50);
     static constexpr auto LogTrafficDelay = std::chrono::milliseconds(300);
+    // Bytes this soon after a change of the port's speed may have been written before it.
+    static constexpr auto SpeedChangeGrace = std::chrono::milliseconds(20);
 
 private:
     void Advance(Clock::time_point now);
@@ -112,7 +114,8 @@ private:
 
     int lineSpeed_ = 0;
     int previousSpeed_ = 0;
-    bool speedJustChanged_ = false;
+    bool speedChangeUnstamped_ = false;
+    Clock::time_point speedChangedAt_{};
     OutputLine line_;
 
     DeviceConfig stored_;
