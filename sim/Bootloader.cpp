@@ -76,6 +76,7 @@ std::string Bootloader::Receive(std::string_view bytes, Clock::time_point now,
             if (++block_ == BlocksPerPage) {
                 ++page_;
                 block_ = -1;
+                attempts_.clear();  // only the page in hand is ever asked about
             }
         }
         packet_.clear();

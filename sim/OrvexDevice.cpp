@@ -98,7 +98,8 @@ void OrvexDevice::Record(std::string_view bytes, Clock::time_point now, bool hea
 {
     recording_.push_back({now, std::string(bytes), mode_, lineSpeed_, heard});
     recordedBytes_ += bytes.size();
-    while (recordedBytes_ > MaxRecordedBytes && recording_.size() > 1) {
+    while ((recordedBytes_ > MaxRecordedBytes || recording_.size() > MaxRecordedChunks) &&
+           recording_.size() > 1) {
         recordedBytes_ -= recording_.front().bytes.size();
         recording_.pop_front();
     }

@@ -83,6 +83,7 @@ public:
     const std::deque<PlayedFrame>& PlayedFrames() const { return played_; }
 
     static constexpr std::size_t MaxRecordedBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t MaxRecordedChunks = 200000;
     static constexpr std::size_t MaxPlayedFrames = 100000;
     static constexpr auto BootAnnounceDelay = std::chrono::milliseconds(50);
     static constexpr auto LogTrafficDelay = std::chrono::milliseconds(300);
