@@ -9,8 +9,12 @@ namespace tv::sim {
 
 namespace {
 
-// Output the device lets pile up before it holds back periodic frames and traffic.
-constexpr std::size_t OutputBacklog = 4096;
+// Output the device lets pile up before it holds back periodic frames and traffic: what the line
+// sends in a fifth of a second, so that an answer never waits long behind them.
+std::size_t OutputBacklog(int rate)
+{
+    return std::max<std::size_t>(64, static_cast<std::size_t>(rate) / 50);
+}
 
 std::string DefaultVersion(int generation)
 {
@@ -171,7 +175,7 @@ void OrvexDevice::AdvanceApplication(Clock::time_point now)
         const double uptime = std::chrono::duration<double>(now - appStart_).count();
         const std::string firmware = Firmware();
         for (int k = frames_.Take(now); k >= 0; k = frames_.Take(now))
-            if (line_.Queued() < OutputBacklog)  // a slow line loses frames, not the device
+            if (line_.Queued() < OutputBacklog(line_.Rate()))  // a slow line loses frames
                 Send(BuildFrame(k, {stored_, vehicle_.State(), data_, uptime, firmware}), now);
     } else if (mode_ == DeviceMode::Log) {
         stream_.Expire(now, [&](const ReceivedFrame& f) { return LeaveLogMode(f, now); });
@@ -186,8 +190,8 @@ void OrvexDevice::AdvanceApplication(Clock::time_point now)
                 trafficStarted_ = true;
                 traffic_.Start(trafficAt_);
             }
-            const std::size_t room =
-                line_.Queued() < OutputBacklog ? OutputBacklog - line_.Queued() : 0;
+            const std::size_t backlog = OutputBacklog(line_.Rate());
+            const std::size_t room = line_.Queued() < backlog ? backlog - line_.Queued() : 0;
             Send(traffic_.Due(now, options_.logFramesPerSecond, line_.Rate(), vehicle_.State(),
                               data_, room),
                  now);

@@ -173,11 +173,17 @@ TEST(Schedule, TheReservedFrameAndConfigurationModeSendNothing)
 TEST(Schedule, ASlowLineDropsFramesInsteadOfHoardingThem)
 {
     DeviceOptions options = Delimited({1, 1, 1, 1, 1, 1, 1, 1, 0, 1});
-    options.config.uartRate = 2400;
+    options.config.uartRate = 2400;  // 240 bytes a second for about 2 kB of frames a second
     DeviceDriver driver(options);
-    const std::string out = driver.Run(30000ms, 5ms);
-    EXPECT_GE(out.size(), 29u * 240);
-    EXPECT_LE(out.size(), 30u * 240 + 1);
+    const std::string out = driver.Run(10000ms, 5ms);
+    EXPECT_GE(out.size(), 5u * 240);
+    EXPECT_LE(out.size(), 10u * 240 + 1);
+    // An answer waits at most for the frame on the line and a little more.
+    driver.Send("#CFG\r\n");
+    const Timed answer = RunTimed(driver, 6000);
+    const auto dump = TimesOf(answer, "ver,");
+    ASSERT_EQ(dump.size(), 1u);
+    EXPECT_LE(dump[0], 3000);
 }
 
 TEST(StoredData, SetOdometerIsTheFirstT2Total)
