@@ -9,6 +9,7 @@ DeviceOptions DemoDevice::DemoOptions()
     options.config.delay = {0, 0, 1, 2, 3, 4, 6, 0, 0, 7};
     options.busReport = BusReport{0x1, 250, 0};
     options.logFramesPerSecond = 150;
+    options.seed = 20;  // the truck pulls away as the demo starts
     // A truck with a history.
     options.stored.t2[DistanceKm] = 184302.455;
     options.stored.t2[FuelL] = 61517.5;

@@ -23,10 +23,10 @@ struct VehicleState {
     int gear = 0;
     double fuelRateLph = 0;
     double fuelLevelPercent = 72;
-    double coolantC = 20;
-    double oilC = 20;
+    double coolantC = 80;
+    double oilC = 84;
     double ambientC = 18;
-    double fuelTempC = 20;
+    double fuelTempC = 30;
     double batteryV = 27.6;
     double turboKpa = 100;
     double axleKg[4] = {6900, 11200, 7800, 0};
