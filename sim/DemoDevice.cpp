@@ -1,0 +1,35 @@
+#include "sim/DemoDevice.h"
+
+namespace tv::sim {
+
+DeviceOptions DemoDevice::DemoOptions()
+{
+    DeviceOptions options;
+    options.config.repeat = {0, 2, 5, 10, 10, 30, 30, 0, 0, 15};
+    options.config.delay = {0, 0, 1, 2, 3, 4, 6, 0, 0, 7};
+    options.busReport = BusReport{0x1, 250, 0};
+    options.logFramesPerSecond = 150;
+    options.seed = 20;  // the truck pulls away as the demo starts
+    // A truck with a history.
+    options.stored.t2[DistanceKm] = 184302.455;
+    options.stored.t2[FuelL] = 61517.5;
+    options.stored.t2[EngineS] = 4.2e6;
+    options.stored.t2[DriveS] = 3.1e6;
+    options.stored.t2[IdleS] = 6.8e5;
+    options.stored.t2[BrakeApps] = 90211;
+    return options;
+}
+
+DemoDevice::DemoDevice() : DemoDevice(DemoOptions()) {}
+
+DemoDevice::DemoDevice(const DeviceOptions& options)
+    : device_(std::make_unique<OrvexDevice>(options)), host_(std::make_unique<PtyHost>(*device_))
+{
+}
+
+DemoDevice::~DemoDevice()
+{
+    host_.reset();  // the host's thread stops before the device goes
+}
+
+}  // namespace tv::sim
