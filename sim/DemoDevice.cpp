@@ -8,6 +8,8 @@ DeviceOptions DemoDevice::DemoOptions()
     options.config.repeat = {0, 2, 5, 10, 10, 30, 30, 0, 0, 15};
     options.config.delay = {0, 0, 1, 2, 3, 4, 6, 0, 0, 7};
     options.busReport = BusReport{0x1, 250, 0};
+    // Like a real device: at any other rate the program's bytes are noise to it.
+    options.strictBaud = true;
     options.logFramesPerSecond = 150;
     options.seed = 20;  // the truck pulls away as the demo starts
     // A truck with a history.

@@ -15,6 +15,7 @@ namespace tv::sim {
 namespace {
 
 constexpr std::size_t MaxPending = 4 * 1024 * 1024;
+constexpr auto UnreadLimit = std::chrono::milliseconds(200);
 
 int SpeedToBaud(speed_t speed)
 {
@@ -99,6 +100,7 @@ int PtyHost::ReadSpeed() const
 void PtyHost::Run()
 {
     std::string pending;  // device output the terminal did not take yet
+    auto lastTaken = Clock::now();
     int speed = -1;
     while (!stop_) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -138,7 +140,14 @@ void PtyHost::Run()
             if (n <= 0)
                 break;
             pending.erase(0, static_cast<std::size_t>(n));
+            lastTaken = now;
         }
+        // Nobody has read for a while (the port is closed): like a real line, the device's
+        // output is lost rather than delivered late when the port opens again.
+        if (pending.empty())
+            lastTaken = now;
+        else if (now - lastTaken > UnreadLimit)
+            pending.clear();
     }
 }
 

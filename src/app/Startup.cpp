@@ -1,11 +1,13 @@
 #include "app/Startup.h"
 
 #include "BuildSettings.h"
+#include "app/Messages.h"
 #include "app/TForm1.h"
 #include "canmon/TForm5.h"
 #include "fmsmon/TForm6.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
+#include "sim/DemoDevice.h"
 #include "update/TForm7.h"
 
 namespace tv {
@@ -71,6 +73,16 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     PortSources ports;
     ports.systemPorts = options.systemPorts;
     ports.extraPaths = options.ports;
+    QString demoFailure;
+    if (options.demo) {
+        try {
+            auto demo = std::make_unique<sim::DemoDevice>();
+            ports.demoLocation = QString::fromStdString(demo->PortPath());
+            form1->SetDemoDevice(std::move(demo));
+        } catch (const std::exception& error) {
+            demoFailure = QString::fromUtf8(error.what());
+        }
+    }
     auto form2 = std::make_unique<TForm2>(form1->Context(), ports);
     auto form3 = std::make_unique<TForm3>(form1.get(), form2.get());
     auto form5 = std::make_unique<TForm5>();
@@ -79,6 +91,10 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     form1->AttachForms(std::move(form2), std::move(form3), std::move(form5), std::move(form6),
                        std::move(form7));
     form1->show();
+    if (!demoFailure.isEmpty())
+        ShowMessageBox(form1.get(),
+                       QStringLiteral("The demo device could not be started.\r\n") + demoFailure,
+                       MsgKind::Error, MsgButtons::Ok);
     return form1;
 }
 

@@ -25,6 +25,7 @@
 #include "fmsmon/TForm6.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
+#include "sim/DemoDevice.h"
 #include "update/TForm7.h"
 #include "update/UpdatePage.h"
 
@@ -126,6 +127,11 @@ TForm1::TForm1()
 TForm1::~TForm1()
 {
     link_.ComPort1.Close();
+}
+
+void TForm1::SetDemoDevice(std::unique_ptr<sim::DemoDevice> demo)
+{
+    demo_ = std::move(demo);
 }
 
 void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> form3,

@@ -17,6 +17,10 @@ class QTabWidget;
 
 namespace tv {
 
+namespace sim {
+class DemoDevice;
+}
+
 class CanBusPage;
 class OutputPage;
 class SettingsPage;
@@ -51,6 +55,10 @@ public:
     void AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> form3,
                      std::unique_ptr<TForm5> form5, std::unique_ptr<TForm6> form6,
                      std::unique_ptr<TForm7> form7);
+
+    // The built-in demo device, served for as long as the program runs.
+    void SetDemoDevice(std::unique_ptr<sim::DemoDevice> demo);
+    sim::DemoDevice* Demo() const { return demo_.get(); }
 
     ProgramContext& Context() { return context_; }
     DeviceLink& Link() { return link_; }
@@ -103,6 +111,7 @@ private:
     void MenuItem12Click();
     void MenuItem13Click();
 
+    std::unique_ptr<sim::DemoDevice> demo_;  // outlives the port that talks to it
     ProgramContext context_;
     DeviceLink link_;
     SettingsFile settings_;

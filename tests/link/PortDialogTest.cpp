@@ -13,6 +13,7 @@
 #include "link/Protocol.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
+#include "sim/DemoDevice.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
 
@@ -255,14 +256,18 @@ TEST_F(PortDialogTest, HandshakeSurvivesReopening)
 
 TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
 {
-    PtyPeer silent, device;
-    device.With([](ScriptedDevice& d) { d.onlyAtSpeed = 19200; });
-    device.Answer("#CFG\r\n", "ver,HW2_v3.4.44-sha1\r\nsfx,[CR][LF]\r\n");
-    StartWith({Path(silent), Path(device)});
+    PtyPeer silent;
+    sim::DeviceOptions options;
+    options.strictBaud = true;
+    options.config.uartRate = 19200;
+    sim::DemoDevice device(options);
+    const QString devicePath = QString::fromStdString(device.PortPath());
+    StartWith({Path(silent), devicePath});
     // Connected elsewhere before the search: the pump must not steal the probe's reply.
     Select(0);
     Click(dialog->CONNECT);
     messages.shown.clear();
+    device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
 
     Click(dialog->Button2);
     ASSERT_EQ(messages.shown.size(), 2u);
@@ -270,7 +275,7 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
               "Searching for FMS interface ...\r\nThis may take a few minutes.");
     EXPECT_EQ(messages.shown[0].kind, MsgKind::Confirmation);
     EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
-    EXPECT_EQ(messages.shown[1].text, "Baud rate : 19200 bps\r\non port : " + Path(device));
+    EXPECT_EQ(messages.shown[1].text, "Baud rate : 19200 bps\r\non port : " + devicePath);
     EXPECT_EQ(messages.shown[1].source, MsgSource::Plain);
     EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
     EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
@@ -278,7 +283,9 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
     EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
     EXPECT_TRUE(link().Timer_serial.isActive());  // given back as it was found
     EXPECT_FALSE(form1->Form3()->isVisible());
-    EXPECT_EQ(device.Received(), "#CFG\r\n");  // heard only at its own rate
+    // The device heard the probes of the three slower rates as noise, and "#CFG" at its own.
+    const std::string heard = device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
+    EXPECT_EQ(heard, "#CFG\r\n#CFG\r\n#CFG\r\n#CFG\r\n");
 
     // The user then connects with the found port and rate.
     Click(dialog->CONNECT);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QString>
+#include <ostream>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -11,6 +13,12 @@
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "support/ScriptedMessages.h"
+
+// gtest prints Qt's texts readably.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tv::test {
 

@@ -14,8 +14,6 @@ void ScriptedDevice::Send(std::string bytes, int delayMs)
 
 void ScriptedDevice::Receive(std::string_view bytes, sim::Clock::time_point now)
 {
-    if (onlyAtSpeed != 0 && speed != onlyAtSpeed)
-        return;
     received.append(bytes);
     heard.push_back({now, std::string(bytes)});
     unmatched_.append(bytes);

@@ -27,9 +27,6 @@ public:
     std::string Poll(sim::Clock::time_point now) override;
     void LineSpeed(int baud) override { speed = baud; }
 
-    // When set, the device hears (and so answers) only while the port runs at this rate.
-    int onlyAtSpeed = 0;
-
     std::string received;        // everything heard, in order
     std::vector<Heard> heard;    // the same, chunk by chunk with its time
     int speed = 0;

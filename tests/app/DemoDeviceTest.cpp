@@ -1,0 +1,141 @@
+// The program with its built-in demo device, as a new user meets it: find it, connect, read and
+// write its configuration.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/FileDialogs.h"
+#include "config/ConfigurationDump.h"
+#include "config/ConfigurationPrint.h"
+#include "config/SettingsPage.h"
+#include "config/SettingsPageModel.h"
+#include "link/TForm2.h"
+#include "sim/DemoDevice.h"
+#include "sim/DeviceConfig.h"
+#include "support/ProgramTest.h"
+
+namespace tv::test {
+namespace {
+
+class DemoDeviceTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartupOptions options = DefaultStartupOptions();
+        options.demo = true;
+        options.systemPorts = false;
+        Start(options);
+        dialog = form1->Form2();
+        page = form1->TabSheet_settings;
+    }
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // What the page must show after reading the device's stored configuration.
+    DeviceConfiguration ExpectedFromDevice()
+    {
+        const std::string dump = form1->Demo()->With([](sim::OrvexDevice& device) {
+            return sim::FormatDump(device.StoredConfiguration(), device.VersionText());
+        });
+        DeviceConfiguration config = page->Configuration();
+        ApplyConfigurationDump(ParseConfigurationDump(dump), config);
+        return config;
+    }
+
+    TForm2* dialog = nullptr;
+    SettingsPage* page = nullptr;
+};
+
+TEST_F(DemoDeviceTest, IsListedSelectedFoundAndConnectedByTheLamp)
+{
+    ASSERT_GE(dialog->ListBox1->count(), 1);
+    EXPECT_EQ(dialog->ListBox1->item(0)->text(), "DEMO");
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 0);
+    dialog->ShowDialog();
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 0);  // stands in for a last port that is not there
+
+    Click(dialog->Button2);
+    EXPECT_EQ(messages.Texts().last(), "Baud rate : 115200 bps\r\non port : DEMO");
+    Click(dialog->Button3);
+
+    QTest::mouseDClick(form1->Panel1, Qt::LeftButton);
+    EXPECT_TRUE(form1->Link().ComPort1.Connected());
+    EXPECT_EQ(form1->Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
+    EXPECT_EQ(form1->findChild<QLabel*>("StatusPanel1")->text(), "CONNECTED on DEMO");
+}
+
+TEST_F(DemoDeviceTest, GetConfigFillsThePageWithTheDevicesConfiguration)
+{
+    dialog->QuickConnect();
+    ASSERT_TRUE(form1->Link().ComPort1.Connected());
+    const DeviceConfiguration expected = ExpectedFromDevice();
+    Click(page->Button1);
+    EXPECT_EQ(page->Configuration(), expected);
+    EXPECT_TRUE(page->LabeledEdit7->text().startsWith("ver,"));
+    EXPECT_TRUE(page->FrameBox[1]->isChecked());  // the demo's Spreadsheet frame
+    EXPECT_TRUE(page->CheckGroup1->isEnabled());
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+// Answers the file dialogs with one path.
+class OneFile : public FileDialogResponder {
+public:
+    explicit OneFile(QString path) : path_(std::move(path)) { SetFileDialogResponder(this); }
+    ~OneFile() override { SetFileDialogResponder(nullptr); }
+    QString OpenFile(QWidget*, const FileDialogRequest&) override { return path_; }
+    QString SaveFile(QWidget*, const FileDialogRequest&) override { return path_; }
+    bool OpenUrl(const QUrl&) override { return true; }
+
+private:
+    QString path_;
+};
+
+TEST_F(DemoDeviceTest, AnEditedConfigurationSurvivesFileAndDevice)
+{
+    dialog->QuickConnect();
+    ASSERT_TRUE(form1->Link().ComPort1.Connected());
+    // Edit every kind of control.
+    page->FrameBox[3]->click();
+    page->RepeatTime[5]->setText("12");
+    page->FrameBox[5]->click();
+    page->StartDelay[2]->setText("4");
+    page->CanRate[2]->setChecked(true);
+    page->CheckBox37->setChecked(true);
+    page->UartRate[5]->setChecked(true);  // 57600
+    page->CheckBox35->setChecked(true);
+    page->MaskBox[4]->setChecked(false);
+    page->MaskBox[16]->setChecked(false);
+    page->LabeledEdit5->setText("1.025000");
+    page->LabeledEdit6->setText("0.975000");
+    page->LabeledEdit1->setText(";");
+    page->LabeledEdit2->setText("[CR]>");
+    page->LabeledEdit3->setText("<[CR][LF]");
+    const DeviceConfiguration edited = page->Configuration();
+
+    OneFile file(FolderPath() + "/edited.orx");
+    Click(page->Button3);
+    Click(page->Button5);
+    Click(page->Button2);
+    EXPECT_EQ(page->Configuration(), edited);
+
+    Click(page->Button4);  // answers Yes to following the new UART rate
+    ASSERT_EQ(messages.Texts().size(), 2) << messages.Texts().join("|").toStdString();
+    EXPECT_EQ(messages.Texts()[0], "Successfully upload!");
+    EXPECT_EQ(form1->Link().ComPort1.BaudRate(), 57600);
+
+    Click(page->Button5);
+    Click(page->Button1);
+    DeviceConfiguration expected = edited;
+    expected.version = page->LabeledEdit7->text().toStdString();
+    EXPECT_EQ(page->Configuration(), expected);
+    EXPECT_EQ(messages.Texts().size(), 2) << messages.Texts().join("|").toStdString();
+}
+
+}  // namespace
+}  // namespace tv::test
