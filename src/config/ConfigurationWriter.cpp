@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "link/Protocol.h"
+
 namespace tv {
 
 namespace {
@@ -93,7 +95,7 @@ ConfigurationCommands BuildConfigurationCommands(const DeviceConfiguration& conf
             {"#sfx," + ConvertDelimiterTokens(config.suffix), 0x100},
         }},
         "#sbaud," + std::string(UartRateText(config)),
-        UartRateValues.at(static_cast<std::size_t>(config.uartRateIndex)),
+        UartRates.at(static_cast<std::size_t>(config.uartRateIndex)),
     };
     return result;
 }

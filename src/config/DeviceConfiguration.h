@@ -15,8 +15,6 @@ inline constexpr std::array<std::string_view, 8> CanRateTexts = {
     "33300", "50000", "83300", "100000", "125000", "250000", "500000", "1000000"};
 inline constexpr std::array<std::string_view, 7> UartRateTexts = {
     "2400", "4800", "9600", "19200", "38400", "57600", "115200"};
-inline constexpr std::array<int, 7> UartRateValues = {2400,  4800,  9600,  19200,
-                                                      38400, 57600, 115200};
 
 struct DeviceConfiguration {
     // Frame k (1 … 10) is index k - 1: CheckBox k, Edit k, Edit (k + 10).

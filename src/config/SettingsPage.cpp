@@ -22,9 +22,6 @@ const char* const FrameCaptions[10] = {
     "Readable table",      "Spreadsheet",         "T1 frame (instants)", "T2 frame (totals)",
     "T5 frame (tacho)",    "T6 frame (mils)",     "T7 frame (totals)",   "TE frame (electric)",
     "Reserved",            "Tx frame (trailer)"};
-const char* const CanRates[8] = {"33300",  "50000",  "83300",  "100000",
-                                 "125000", "250000", "500000", "1000000"};
-const char* const UartRates[7] = {"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 // "&&" shows one "&" (a single one would mark a shortcut key).
 const char* const MaskCaptions[17] = {
     "Engine Speed",       "Acc. pedal && Engine Load", "Tachograph data",  "Speed, Pedals",
@@ -136,7 +133,7 @@ QWidget* SettingsPage::BuildRates()
     RadioGroup1->setToolTip(Text(hint::CanBaudrate));
     auto* can = new QGridLayout(RadioGroup1);
     for (int i = 0; i < 8; ++i) {
-        CanRate[i] = new QRadioButton(QString::fromLatin1(CanRates[i]), RadioGroup1);
+        CanRate[i] = new QRadioButton(Text(CanRateTexts[i]), RadioGroup1);
         CanRate[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
         can->addWidget(CanRate[i], i % 4, i / 4);
     }
@@ -150,7 +147,7 @@ QWidget* SettingsPage::BuildRates()
     RadioGroup2->setToolTip(Text(hint::UartBaudrate));
     auto* uart = new QGridLayout(RadioGroup2);
     for (int i = 0; i < 7; ++i) {
-        UartRate[i] = new QRadioButton(QString::fromLatin1(UartRates[i]), RadioGroup2);
+        UartRate[i] = new QRadioButton(Text(UartRateTexts[i]), RadioGroup2);
         UartRate[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 9));
         uart->addWidget(UartRate[i], i % 4, i / 4);
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The device's command vocabulary and reply tokens, byte for byte.
+#include <array>
 #include <string_view>
 
 namespace tv {
@@ -27,6 +28,6 @@ inline constexpr std::string_view Booting = "booting";
 }  // namespace token
 
 // The seven line rates the program and the device know, in the order of the rate buttons.
-inline constexpr int UartRates[7] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+inline constexpr std::array<int, 7> UartRates = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 }  // namespace tv
