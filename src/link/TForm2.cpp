@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
@@ -170,18 +171,17 @@ void TForm2::ApplyCheckedRate()
 void TForm2::ShowPortRate()
 {
     const int rate = context_.link->ComPort1.BaudRate();
-    bool any = false;
-    for (int i = 0; i < 7; ++i)
-        any |= UartRates[i] == rate;
-    if (!any) {
-        // No button for this rate: none is checked.
-        for (QRadioButton* button : RadioButton)
-            button->setAutoExclusive(false), button->setChecked(false), button->setAutoExclusive(true);
+    const auto found = std::find(UartRates.begin(), UartRates.end(), rate);
+    if (found != UartRates.end()) {
+        RadioButton[found - UartRates.begin()]->setChecked(true);
         return;
     }
-    for (int i = 0; i < 7; ++i)
-        if (UartRates[i] == rate)
-            RadioButton[i]->setChecked(true);
+    // No button for this rate: none is checked (an exclusive group cannot uncheck its last one).
+    for (QRadioButton* button : RadioButton) {
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
 }
 
 QString TForm2::CannotOpenText() const
