@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/Messages.h"
+#include "link/DeviceLink.h"
 
 namespace tv {
 
@@ -21,6 +22,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const PortLostError&) {
+        // An exchange ended by a lost port: the loss is on the screen already.
     } catch (const std::exception& error) {
         ShowErrorReport(QString::fromUtf8(error.what()));
     } catch (...) {

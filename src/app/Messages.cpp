@@ -1,13 +1,37 @@
 #include "app/Messages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include "app/Windows.h"
 
 namespace tv {
 
 namespace {
 
 MessageResponder* responder = nullptr;
+BoxCover* cover = nullptr;
+
+// Boxes narrower than this show the program's title elided.
+constexpr int MinimumBoxWidth = 340;
+
+class CoverAside {
+public:
+    CoverAside()
+    {
+        if (cover)
+            cover->StepAside();
+    }
+    ~CoverAside()
+    {
+        if (cover)
+            cover->StepBack();
+    }
+    CoverAside(const CoverAside&) = delete;
+    CoverAside& operator=(const CoverAside&) = delete;
+};
 
 QMessageBox::Icon IconOf(MsgKind kind)
 {
@@ -23,10 +47,16 @@ QMessageBox::Icon IconOf(MsgKind kind)
 
 MsgResult Show(QWidget* owner, const Message& message)
 {
+    CoverAside aside;
     if (responder)
         return responder->Answer(owner, message);
 
-    QMessageBox box(owner ? owner : QApplication::activeWindow());
+    // Owned by no window: a box owned by a window that an exchange holds disabled would be
+    // disabled with it. It stays above its owner's window and keeps the others waiting.
+    QWidget* ownerWindow = owner ? owner->window() : QApplication::activeWindow();
+    QMessageBox box;
+    box.setWindowModality(Qt::ApplicationModal);
+    StackAbove(&box, ownerWindow);
     box.setIcon(IconOf(message.kind));
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(message.text);
@@ -35,6 +65,9 @@ MsgResult Show(QWidget* owner, const Message& message)
     case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     switch (box.exec()) {
     case QMessageBox::Ok: return MsgResult::Ok;
     case QMessageBox::Yes: return MsgResult::Yes;
@@ -48,6 +81,11 @@ MsgResult Show(QWidget* owner, const Message& message)
 void SetMessageResponder(MessageResponder* r)
 {
     responder = r;
+}
+
+void SetBoxCover(BoxCover* c)
+{
+    cover = c;
 }
 
 MsgResult ShowMessageBox(QWidget* owner, const QString& text, MsgKind kind, MsgButtons buttons)

@@ -30,6 +30,16 @@ public:
 // nullptr restores the real boxes.
 void SetMessageResponder(MessageResponder* responder);
 
+// A window that stays above the others (the wait overlay) and would hide a box: it steps aside
+// while a box is open and comes back afterwards, if it is still wanted.
+class BoxCover {
+public:
+    virtual ~BoxCover() = default;
+    virtual void StepAside() = 0;
+    virtual void StepBack() = 0;
+};
+void SetBoxCover(BoxCover* cover);
+
 // The program's message box, centred on its owner.
 MsgResult ShowMessageBox(QWidget* owner, const QString& text, MsgKind kind, MsgButtons buttons);
 // The port dialog's message dialog.

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +18,7 @@
 #include <filesystem>
 
 #include "app/ClockText.h"
+#include "app/ElidedLabel.h"
 #include "app/Messages.h"
 #include "app/Windows.h"
 #include "canmon/CanBusPage.h"
@@ -23,6 +26,7 @@
 #include "config/SettingsPage.h"
 #include "fmsmon/OutputPage.h"
 #include "fmsmon/TForm6.h"
+#include "link/Delay.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
 #include "sim/DemoDevice.h"
@@ -73,8 +77,12 @@ TForm1::TForm1()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVEX - Tarnivolator"));
-    resize(940, 712);
-    setMinimumSize(938, 712);
+    // The design's size, within the screen: at 120 dpi a 1366 x 768 screen is 1093 x 614 here,
+    // and the title bar and the desktop's panel need their share.
+    QSize size(940, 712);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 40));
+    resize(size);
 
     context_.mainWindow = this;
     context_.link = &link_;
@@ -126,6 +134,7 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    SetBoxCover(nullptr);
     link_.ComPort1.Close();
 }
 
@@ -152,6 +161,7 @@ void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> 
     });
     context_.overlay = form3_.get();
     link_.SetOverlay(form3_.get());
+    SetBoxCover(form3_.get());
 }
 
 void TForm1::BuildStatusBar()
@@ -170,22 +180,22 @@ void TForm1::BuildStatusBar()
     lampPanel->setFixedHeight(24);
     bar->addWidget(lampPanel);
 
+    statusPanel1_ = new ElidedLabel(bar);
+    statusPanel2_ = new QLabel(bar);
+    statusPanel3_ = new QLabel(bar);
     const struct {
-        QLabel** label;
+        QLabel* label;
         const char* name;
-        int width;
         Qt::Alignment alignment;
     } panels[] = {
-        {&statusPanel1_, "StatusPanel1", 250, Qt::AlignLeft | Qt::AlignVCenter},
-        {&statusPanel2_, "StatusPanel2", 450, Qt::AlignCenter},
-        {&statusPanel3_, "StatusPanel3", 75, Qt::AlignRight | Qt::AlignVCenter},
+        {statusPanel1_, "StatusPanel1", Qt::AlignLeft | Qt::AlignVCenter},
+        {statusPanel2_, "StatusPanel2", Qt::AlignCenter},
+        {statusPanel3_, "StatusPanel3", Qt::AlignRight | Qt::AlignVCenter},
     };
     for (const auto& panel : panels) {
-        auto* label = new QLabel(bar);
-        label->setObjectName(QString::fromLatin1(panel.name));
-        label->setAlignment(panel.alignment);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        *panel.label = label;
+        panel.label->setObjectName(QString::fromLatin1(panel.name));
+        panel.label->setAlignment(panel.alignment);
+        panel.label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
     statusPanel1_->setFixedWidth(250);
     statusPanel2_->setFixedWidth(450);
@@ -194,7 +204,7 @@ void TForm1::BuildStatusBar()
     bar->addWidget(statusPanel1_);
     bar->addWidget(statusPanel2_);
     bar->addWidget(statusPanel3_, 1);
-    statusPanel1_->setText(QStringLiteral("NOT CONNECTED"));
+    statusPanel1_->SetText(QStringLiteral("NOT CONNECTED"));
 
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("PopupMenu1"));
@@ -276,8 +286,12 @@ void TForm1::TpageControl1Change(int index)
         TabSheet_update->Memo1->clear();
         TabSheet_update->progress_download->setValue(0);
     }
-    if (page == TabSheet_Output_FMS && link_.ComPort1.Connected() && link_.SwitchToFmsMode())
-        TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("STOP"));
+    if (page == TabSheet_Output_FMS && link_.ComPort1.Connected()) {
+        RunExchange([this] {
+            if (link_.SwitchToFmsMode())
+                TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("STOP"));
+        });
+    }
 }
 
 OutputRoute::State TForm1::OutputState() const
@@ -303,12 +317,13 @@ void TForm1::Timer1Timer()
 
 void TForm1::Timer2Timer()
 {
+    ElidedLabel* status = statusPanel1_;
     if (link_.ComPort1.Connected()) {
         Panel1->SetColour(LampGreen);
-        statusPanel1_->setText(QStringLiteral("CONNECTED on ") + link_.ComPort1.Port());
+        status->SetText(QStringLiteral("CONNECTED on ") + link_.ComPort1.Port());
     } else {
         Panel1->SetColour(LampRed);
-        statusPanel1_->setText(QStringLiteral("NOT CONNECTED"));
+        status->SetText(QStringLiteral("NOT CONNECTED"));
     }
 }
 
@@ -320,17 +335,23 @@ void TForm1::Timer_startupTimer()
 
 bool TForm1::FormCloseQuery()
 {
-    link_.RestoreFmsMode();
+    RunExchange([this] { link_.RestoreFmsMode(); });
     return true;
 }
 
 void TForm1::FormClose()
 {
-    link_.RestoreFmsMode();
+    RunExchange([this] { link_.RestoreFmsMode(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // Closing inside a running exchange would run the closing sequence nested in it and leave
+    // the exchange to show its boxes over a window that is gone.
+    if (InsideWait() || (form3_ && form3_->Waiting())) {
+        event->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;

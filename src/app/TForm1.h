@@ -22,6 +22,7 @@ class DemoDevice;
 }
 
 class CanBusPage;
+class ElidedLabel;
 class OutputPage;
 class SettingsPage;
 class TForm2;
@@ -120,7 +121,7 @@ private:
     std::unique_ptr<TForm5> form5_;
     std::unique_ptr<TForm6> form6_;
     std::unique_ptr<TForm7> form7_;
-    QLabel* statusPanel1_ = nullptr;
+    ElidedLabel* statusPanel1_ = nullptr;
     QLabel* statusPanel2_ = nullptr;
     QLabel* statusPanel3_ = nullptr;
     QAction* alwaysOnTop_ = nullptr;

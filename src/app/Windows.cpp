@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,6 +20,29 @@ void CentreOn(QWidget* window, const QWidget* owner)
     const QSize size = window->frameGeometry().size();
     window->move(area.left() + (area.width() - size.width()) / 2,
                  area.top() + (area.height() - size.height()) / 2);
+}
+
+namespace {
+const char* HoldsProperty = "tvDisabledHolds";
+}
+
+void HoldDisabled(QWidget* window)
+{
+    if (!window)
+        return;
+    const int holds = window->property(HoldsProperty).toInt();
+    window->setProperty(HoldsProperty, holds + 1);
+    window->setEnabled(false);
+}
+
+void ReleaseDisabled(QWidget* window)
+{
+    if (!window)
+        return;
+    const int holds = window->property(HoldsProperty).toInt() - 1;
+    window->setProperty(HoldsProperty, holds > 0 ? holds : 0);
+    if (holds <= 0)
+        window->setEnabled(true);
 }
 
 void StackAbove(QWidget* window, QWidget* owner)

@@ -9,4 +9,9 @@ void CentreOn(QWidget* window, const QWidget* owner);
 // disabled with the main window, and the popups must work while the main window is disabled.
 void StackAbove(QWidget* window, QWidget* owner);
 
+// Disabling nests: the overlay, a dialog and a popup each hold a window disabled, and the window
+// takes input again only when the last hold is released.
+void HoldDisabled(QWidget* window);
+void ReleaseDisabled(QWidget* window);
+
 }  // namespace tv

@@ -86,6 +86,9 @@ private:
     void StartDelayEditingDone(int k);
     void LabeledEdit1EditingDone();
     void CalibrationEditingDone(QLineEdit* edit);
+    // The two exchanges; a lost port ends them with PortLostError.
+    void GetConfigFromDevice();
+    void SetConfigToDevice();
     // False, with the message and the port dialog, when the port is closed.
     bool RequireOpenPort();
     // A chosen file's folder becomes DIR_CONFIGURATION when it is long enough to be remembered.

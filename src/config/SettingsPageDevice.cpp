@@ -7,9 +7,9 @@
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationWriter.h"
 #include "config/SettingsPage.h"
-#include "link/Delay.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
+#include "link/ScopeExit.h"
 
 namespace tv {
 
@@ -53,15 +53,20 @@ bool SettingsPage::RequireOpenPort()
 
 void SettingsPage::Button1Click()
 {
+    RunExchange([this] { GetConfigFromDevice(); });
+}
+
+void SettingsPage::GetConfigFromDevice()
+{
     serialBaudChanged = false;
     if (!RequireOpenPort())
         return;
     DeviceLink& link = *context_.link;
-    Delay(100);
+    link.Pause(100);
     LabeledEdit7->clear();
     context_.start_WaitState();
     ExchangeEnd end(context_);
-    Delay(100);
+    link.Pause(100);
     link.BeginReplyCapture();
     link.ComPort1.Purge();
     link.ReplyBuffer.clear();
@@ -98,10 +103,16 @@ namespace tv {
 
 void SettingsPage::Button4Click()
 {
+    RunExchange([this] { SetConfigToDevice(); });
+}
+
+void SettingsPage::SetConfigToDevice()
+{
     if (!RequireOpenPort())
         return;
     DeviceLink& link = *context_.link;
     context_.start_WaitState();
+    ScopeExit endWait([this] { context_.stop_WaitState(); });
     link.BeginReplyCapture();
 
     bool answered = false;
@@ -114,10 +125,9 @@ void SettingsPage::Button4Click()
     }
     if (!answered) {
         ShowMessageBox(this, NoResponseMessage, MsgKind::Error, MsgButtons::Ok);
-        context_.stop_WaitState();
         return;
     }
-    Delay(500);  // the rest of the dump
+    link.Pause(500);  // the rest of the dump
     link.ReplyBuffer.clear();
     serialBaudChanged = false;
     unsigned errorWord = 0;
@@ -136,9 +146,9 @@ void SettingsPage::Button4Click()
             errorWord |= command.errorBit;
     }
     link.SendDeviceCommand(command::Save);
-    Delay(200);
+    link.Pause(200);
     link.SendDeviceCommand(command::Reset);
-    Delay(200);
+    link.Pause(200);
     context_.stop_WaitState();
 
     if (errorWord == 0)

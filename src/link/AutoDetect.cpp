@@ -4,6 +4,7 @@
 #include "link/DeviceLink.h"
 #include "link/FindToken.h"
 #include "link/Protocol.h"
+#include "link/ScopeExit.h"
 
 namespace tv {
 
@@ -11,10 +12,10 @@ bool ProbeDevice(DeviceLink& link)
 {
     link.ComPort1.Purge();
     ProcessMessages();
-    Delay(500);
+    link.Pause(500);
     link.SendDeviceCommand(command::Cfg);
     ProcessMessages();
-    Delay(500);
+    link.Pause(500);
     return ContainsToken(link.ComPort1.Read(3000), token::Version);
 }
 
@@ -23,18 +24,17 @@ int AutoDetectBaudRate(DeviceLink& link, const std::function<void()>& reportDete
     if (!link.ComPort1.Connected())
         return 0;
     const int remembered = link.ComPort1.BaudRate();
+    // Found or not, even when the port is lost: the port goes back to the rate it had.
+    ScopeExit restore([&] { link.ComPort1.SetBaudRate(remembered); });
     link.EndReplyCapture();
     for (int code = 1; code <= 7; ++code) {
         link.ComPort1.SetBaudRate(UartRates[code - 1]);
         if (ProbeDevice(link)) {
             if (reportDetectedPort)
                 reportDetectedPort();
-            link.ComPort1.SetBaudRate(remembered);
             return code;
         }
     }
-    // Not found: the port goes back to the rate it had, as after a success.
-    link.ComPort1.SetBaudRate(remembered);
     return 0;
 }
 

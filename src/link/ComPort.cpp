@@ -71,6 +71,7 @@ bool ComPort::Open()
         return true;
     lastError_.clear();
     losing_ = false;
+    lost_ = false;
     port_.setPortName(location_.isEmpty() ? name_ : location_);
     if (!port_.open(QIODevice::ReadWrite)) {
         lastError_ = OpenFailureReason(port_.error(), port_.errorString());
@@ -83,6 +84,7 @@ bool ComPort::Open()
 
 void ComPort::Close()
 {
+    lost_ = false;
     if (port_.isOpen())
         port_.close();
     port_.clearError();
@@ -125,6 +127,7 @@ void ComPort::OnError(QSerialPort::SerialPortError error)
         this,
         [this, reason] {
             Close();
+            lost_ = true;
             emit Lost(reason);
         },
         Qt::QueuedConnection);

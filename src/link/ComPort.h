@@ -34,6 +34,8 @@ public:
     bool Open();
     void Close();
     bool Connected() const { return port_.isOpen(); }
+    // True from the moment Lost is emitted until the port is opened or closed again.
+    bool WasLost() const { return lost_; }
     QString LastError() const { return lastError_; }
 
     // Drops every byte received but not read and every byte not yet sent.
@@ -56,6 +58,7 @@ private:
     int baudRate_ = 115200;
     bool hardwareFlow_ = false;
     bool losing_ = false;
+    bool lost_ = false;
     QString lastError_;
 };
 

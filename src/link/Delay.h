@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace tv {
 
@@ -6,8 +7,14 @@ namespace tv {
 // is disabled, user input runs inside. Messages are processed at least once, also for ms <= 0.
 // Sleeps between events instead of spinning. Returns the milliseconds that elapsed.
 int Delay(int ms);
+// The same, but returns as soon as `stop` holds after an event was processed.
+int Delay(int ms, const std::function<bool()>& stop);
 
 // Processes the pending messages once, without waiting.
 void ProcessMessages();
+
+// True while a Delay or ProcessMessages runs further up the stack: some sequence is waiting for
+// the device, and a window closed now would pull the ground from under it.
+bool InsideWait();
 
 }  // namespace tv

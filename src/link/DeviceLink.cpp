@@ -3,6 +3,7 @@
 #include "link/Delay.h"
 #include "link/FindToken.h"
 #include "link/Protocol.h"
+#include "link/ScopeExit.h"
 
 namespace tv {
 
@@ -119,40 +120,58 @@ void DeviceLink::overtime_timerTimer()
         overtime_timer.stop();
 }
 
+void DeviceLink::ThrowIfLost() const
+{
+    if (ComPort1.WasLost())
+        throw PortLostError();
+}
+
 void DeviceLink::SendDeviceCommand(std::string_view text)
 {
+    ThrowIfLost();
     ComPort1.Purge();
     std::string line(text);
     line += CommandEnd;
     ComPort1.Write(line);
     ProcessMessages();
+    ThrowIfLost();
 }
 
 void DeviceLink::WriteRaw(std::string_view bytes)
 {
+    ThrowIfLost();
     ComPort1.Write(bytes);
+}
+
+void DeviceLink::Pause(int ms)
+{
+    ThrowIfLost();
+    Delay(ms, [this] { return ComPort1.WasLost(); });
+    ThrowIfLost();
 }
 
 int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool readPortItself)
 {
+    ThrowIfLost();
     ReplyTicksLeft = timeoutMs / 100;
     if (!overtime_timer.isActive())
         overtime_timer.start();
     ProcessMessages();
     ++waitDepth_;
+    ScopeExit leave([this] { --waitDepth_; });
     int result = 0;
     while (ReplyTicksLeft > 0) {
-        Delay(10);
+        Delay(10, [this] { return ComPort1.WasLost(); });
+        ThrowIfLost();
         if (readPortItself)
             ReplyBuffer += ComPort1.Read(PumpReadLimit);
         if (ContainsToken(ReplyBuffer, token)) {
             result = 1;
             if (!clear)
-                Delay(100);
+                Pause(100);
             break;
         }
     }
-    --waitDepth_;
     if (clear)
         ReplyBuffer.clear();
     return result;
@@ -183,32 +202,31 @@ void DeviceLink::RestoreFmsMode()
         return;
     const int rate = ComPort1.BaudRate();
     StartWaitState();
+    ScopeExit stop([this] { StopWaitState(); });
     SetInterval(Timer_serial, 500);
     SendDeviceCommand(command::Fms);
     if (WaitForOwnReply(token::FmsMode, 200) != 1) {
-        Delay(100);
+        Pause(100);
         WriteRaw(FmsControlFrame);
-        Delay(300);
+        Pause(300);
         SendDeviceCommand(command::Cfg);
         if (WaitForOwnReply(token::Version, 500) == 1) {
             SendDeviceCommand(command::Reset);
-            Delay(100);
+            Pause(100);
         }
         ComPort1.Purge();
         ComPort1.SetBaudRate(rate);
     }
-    StopWaitState();
 }
 
 bool DeviceLink::SwitchToFmsMode()
 {
     StartWaitState();
+    ScopeExit stop([this] { StopWaitState(); });
     SetInterval(Timer_serial, 500);
     BeginReplyCapture();
     SendDeviceCommand(command::Fms);
-    const int result = WaitForOwnReply(token::FmsMode, 500);
-    StopWaitState();
-    return result == 1;
+    return WaitForOwnReply(token::FmsMode, 500) == 1;
 }
 
 }  // namespace tv

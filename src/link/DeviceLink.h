@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,26 @@ public:
     virtual State OutputState() const = 0;
     virtual void AppendOutput(std::string_view chunk) = 0;
 };
+
+// Thrown by the link's waits, pauses and writes once the port has gone away: the exchange ends at
+// once instead of running on against a closed port. The loss itself is reported by PortLost.
+class PortLostError : public std::runtime_error {
+public:
+    PortLostError() : std::runtime_error("The serial port is no longer available.") {}
+};
+
+// Runs an exchange with the device; a lost port ends it quietly, as its message is shown already.
+// False when the port was lost.
+template <typename Exchange>
+bool RunExchange(Exchange&& exchange)
+{
+    try {
+        exchange();
+        return true;
+    } catch (const PortLostError&) {
+        return false;
+    }
+}
 
 class DeviceLink : public QObject {
     Q_OBJECT
@@ -57,6 +78,10 @@ public:
     void SendDeviceCommand(std::string_view text);
     // Writes the bytes exactly as they are.
     void WriteRaw(std::string_view bytes);
+    // Delay that ends at once, with PortLostError, when the port is lost.
+    void Pause(int ms);
+    // PortLostError when the port went away and has not been opened since.
+    void ThrowIfLost() const;
 
     // 1 when token showed up in ReplyBuffer within timeoutMs (counted in 100 ms ticks), else 0.
     int WaitForReply(std::string_view token, int timeoutMs);

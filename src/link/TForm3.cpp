@@ -37,10 +37,13 @@ TForm3::TForm3(QWidget* mainWindow, QWidget* portDialog)
 
 void TForm3::start_WaitState()
 {
-    if (mainWindow_)
-        mainWindow_->setEnabled(false);
-    if (portDialog_)
-        portDialog_->setEnabled(false);
+    if (!waiting_) {
+        waiting_ = true;
+        HoldDisabled(mainWindow_);
+        HoldDisabled(portDialog_);
+    }
+    if (asideDepth_ > 0)
+        return;
     CentreOn(this, mainWindow_);
     show();
     raise();
@@ -48,11 +51,28 @@ void TForm3::start_WaitState()
 
 void TForm3::stop_WaitState()
 {
-    if (mainWindow_)
-        mainWindow_->setEnabled(true);
-    if (portDialog_)
-        portDialog_->setEnabled(true);
+    if (waiting_) {
+        waiting_ = false;
+        ReleaseDisabled(mainWindow_);
+        ReleaseDisabled(portDialog_);
+    }
     hide();
+}
+
+void TForm3::StepAside()
+{
+    ++asideDepth_;
+    hide();
+}
+
+void TForm3::StepBack()
+{
+    if (asideDepth_ > 0)
+        --asideDepth_;
+    if (asideDepth_ == 0 && waiting_) {
+        show();
+        raise();
+    }
 }
 
 }  // namespace tv

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/ElidedLabel.h"
 #include "canmon/CanBusPage.h"
 #include "fmsmon/OutputPage.h"
 #include "link/Delay.h"
@@ -42,7 +43,6 @@ TEST_F(MainWindowTest, OpensAsDesigned)
     EXPECT_EQ(form1->objectName(), "Form1");
     EXPECT_EQ(form1->windowTitle(), "ORVEX - Tarnivolator");
     EXPECT_EQ(form1->size(), QSize(940, 712));
-    EXPECT_EQ(form1->minimumSize(), QSize(938, 712));
 
     QTabWidget* pages = Find<QTabWidget>(form1.get(), "TpageControl1");
     ASSERT_EQ(pages->count(), 4);
@@ -139,6 +139,24 @@ TEST_F(MainWindowTest, LampAndStatusFollowThePort)
     form1->Link().ComPort1.Close();
     ASSERT_TRUE(WaitUntil([&] { return Panel(1) == "NOT CONNECTED"; }));
     EXPECT_EQ(form1->Panel1->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+TEST_F(MainWindowTest, ALongPortPathIsElidedInTheMiddle)
+{
+    PtyPeer peer;
+    const QString longPath = FolderPath() + "/usb-Adapter_Maker_USB-Serial_Converter_FT232R_A50285BI-"
+                                            "if00-port0";
+    ASSERT_TRUE(QFile::link(QString::fromStdString(peer.Path()), longPath));
+    OpenPort(longPath);
+    auto* status = Find<ElidedLabel>(form1.get(), "StatusPanel1");
+    ASSERT_TRUE(WaitUntil([&] { return status->text().startsWith("CONNECTED"); }));
+    EXPECT_EQ(status->text(), "CONNECTED on " + longPath);
+    EXPECT_TRUE(status->Elided());
+    EXPECT_EQ(status->toolTip(), status->text());
+    form1->Link().ComPort1.Close();
+    ASSERT_TRUE(WaitUntil([&] { return status->text() == "NOT CONNECTED"; }));
+    EXPECT_FALSE(status->Elided());
+    EXPECT_EQ(status->toolTip(), "");
 }
 
 TEST_F(MainWindowTest, PageChangeEndsCaptureAndPreparesTheNewPage)

@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "app/FileDialogs.h"
 #include "config/ConfigurationDump.h"
@@ -328,6 +331,101 @@ TEST_F(SettingsPageTest, AChangedUartRateOffersToFollowIt)
     Click(page->Button4);
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(form1->Link().ComPort1.BaudRate(), 9600);
+}
+
+// A cable pulled in the middle of "Get config" or "Set config": the exchange ends at once, with the
+// lost-port message alone, and leaves nothing behind (overlay, capture, disabled windows).
+struct LostCase {
+    const char* name;
+    const char* unplugOn;     // what the device hears last
+    const char* neverHeard;   // what the rest of the exchange would have sent
+};
+void PrintTo(const LostCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LostPortTest : public SettingsPageTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(LostPortTest, EndsTheExchangeWithTheLostPortMessageOnly)
+{
+    Connect();
+    AnswerCfg(peer);
+    peer.UnplugOnHearing(GetParam().unplugOn);
+    Click(std::string(GetParam().name) == "get" ? page->Button1 : page->Button4);
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The serial port " + QString::fromStdString(peer.Path()) +
+                                                  " is no longer available"));
+    EXPECT_EQ(peer.Received().find(GetParam().neverHeard), std::string::npos) << peer.Received();
+    EXPECT_FALSE(form1->Link().ComPort1.Connected());
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+    EXPECT_EQ(page->LabeledEdit7->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Exchanges, LostPortTest,
+                         ::testing::Values(LostCase{"get", "#CFG\r\n", "#CFG\r\n#CFG"},
+                                           LostCase{"set", "#sint,", "#SAVE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsPageTest, NoWindowClosesWhileAnExchangeRuns)
+{
+    Connect();
+    peer.Answer("#CFG\r\n", Dump, 400);
+    bool refused = false;
+    QTimer::singleShot(150, form1.get(), [&] {
+        refused = !form1->close() && form1->isVisible();
+        form1->Form2()->ShowDialog();  // as the port dialog would be open behind
+        refused = refused && !form1->Form2()->close();
+    });
+    Click(page->Button1);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(form1->isVisible());
+    // The exchange ran to its end, and the closing sequence was never sent.
+    EXPECT_EQ(page->LabeledEdit7->text(), "ver,ORVEX FMS HW2.1 SW1.4_v3.4.44-sha7c1d2e0");
+    EXPECT_EQ(peer.Received(), "#CFG\r\n");
+    EXPECT_TRUE(messages.shown.empty());
+    // The dialog still holds the main window after the overlay has gone.
+    EXPECT_FALSE(form1->isEnabled());
+    form1->Form2()->close();
+    EXPECT_TRUE(form1->isEnabled());
+}
+
+// The real boxes, not the scripted ones: a box shown while an exchange holds the windows disabled
+// is enabled itself, above the overlay, and wide enough for its title.
+TEST_F(SettingsPageTest, ARealBoxDuringAnExchangeCanBeReadAndAnswered)
+{
+    Connect();
+    peer.UnplugOnHearing("#CFG\r\n");
+    SetMessageResponder(nullptr);
+    struct Seen {
+        QString text;
+        bool enabled = false;
+        bool overlayVisible = true;
+        bool ownerDisabled = false;
+        int width = 0;
+    } seen;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watch.stop();
+        seen = {box->text(), box->isEnabled(), form1->Form3()->isVisible(), !form1->isEnabled(),
+                box->width()};
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    watch.start();
+    Click(page->Button1);
+    SetMessageResponder(&messages);
+    EXPECT_TRUE(seen.text.contains("is no longer available")) << seen.text.toStdString();
+    EXPECT_TRUE(seen.enabled);
+    EXPECT_FALSE(seen.overlayVisible);
+    EXPECT_TRUE(seen.ownerDisabled);
+    EXPECT_GE(seen.width, 340);
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
 }
 
 class SettingsFilesTest : public SettingsPageTest {

@@ -246,8 +246,10 @@ TEST_F(DeviceLinkTest, LostPortIsReportedOnceAndClosed)
         << messages.shown[0].text.toStdString();
     EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
     EXPECT_FALSE(link().Timer_serial.isActive());
-    // The program goes on: the waits still time out normally.
-    EXPECT_EQ(link().WaitForReply("ver,", 200), 0);
+    // An exchange that goes on waiting on the lost port ends at once.
+    EXPECT_THROW(link().WaitForReply("ver,", 200), PortLostError);
+    EXPECT_THROW(link().SendDeviceCommand("#CFG"), PortLostError);
+    EXPECT_THROW(link().Pause(100), PortLostError);
 }
 
 }  // namespace

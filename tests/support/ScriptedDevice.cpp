@@ -48,6 +48,19 @@ std::string ScriptedDevice::Poll(sim::Clock::time_point now)
 
 PtyPeer::PtyPeer() : host_(std::make_unique<sim::PtyHost>(device_)) {}
 
+void PtyPeer::UnplugOnHearing(std::string text)
+{
+    unplugWatch_.disconnect();
+    unplugWatch_.setInterval(2);
+    QObject::connect(&unplugWatch_, &QTimer::timeout, [this, text] {
+        if (Received().find(text) == std::string::npos)
+            return;
+        unplugWatch_.stop();
+        Unplug();
+    });
+    unplugWatch_.start();
+}
+
 PtyPeer::~PtyPeer()
 {
     host_.reset();

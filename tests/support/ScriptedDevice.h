@@ -2,6 +2,7 @@
 // A device for the link's tests: it records what it hears with the time, answers chosen texts
 // with chosen replies, and sends whatever the test tells it to.
 #include <deque>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,10 +73,14 @@ public:
         With([&](ScriptedDevice& d) { d.Send(bytes, delayMs); });
     }
     void Unplug() { host_->Unplug(); }
+    // Unplugs the device (from the GUI thread's event loop) as soon as it has heard `text`, as a
+    // cable pulled in the middle of an exchange.
+    void UnplugOnHearing(std::string text);
 
 private:
     ScriptedDevice device_;
     std::unique_ptr<sim::PtyHost> host_;
+    QTimer unplugWatch_;
 };
 
 }  // namespace tv::test
