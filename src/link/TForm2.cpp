@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,12 +24,15 @@
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
+#include "link/ScopeExit.h"
 
 namespace tv {
 
 namespace {
 
 constexpr int DescriptionRole = Qt::UserRole + 1;
+constexpr int DescriptionGap = 14;
+constexpr QSize DesignSize(388, 238);
 
 // Draws the system's description of a port, dimmed, after its name.
 class PortItemDelegate : public QStyledItemDelegate {
@@ -41,7 +46,8 @@ public:
         if (description.isEmpty())
             return;
         const QString name = index.data(Qt::DisplayRole).toString();
-        QRect area = option.rect.adjusted(option.fontMetrics.horizontalAdvance(name) + 14, 0, -4, 0);
+        QRect area = option.rect.adjusted(
+            option.fontMetrics.horizontalAdvance(name) + DescriptionGap, 0, -4, 0);
         painter->save();
         painter->setPen(option.palette.color(option.state & QStyle::State_Selected
                                                  ? QPalette::HighlightedText
@@ -59,17 +65,18 @@ public:
 }  // namespace
 
 TForm2::TForm2(ProgramContext& context, PortSources sources)
-    : QWidget(nullptr, Qt::Dialog), context_(context), sources_(std::move(sources))
+    : QDialog(nullptr), context_(context), sources_(std::move(sources))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Serial port settings"));
     BuildLayout();
     Button1Click();  // FormCreate: the first scan, before the main window shows
+    connect(context_.link, &DeviceLink::PortLost, this, &TForm2::ShowConnectState);
 }
 
 void TForm2::BuildLayout()
 {
-    setFixedSize(388, 238);
+    setFixedSize(DesignSize);
 
     GroupBox1 = new QGroupBox(QStringLiteral("COM ports"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -113,7 +120,8 @@ void TForm2::BuildLayout()
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(CONNECT, &QPushButton::clicked, this, &TForm2::CONNECTClick);
     connect(Button3, &QPushButton::clicked, this, &TForm2::FormClose);
-    connect(ListBox1, &QListWidget::itemClicked, this, &TForm2::ListBox1Click);
+    // Clicks and the arrow keys alike; the program's own selections are kept out.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm2::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm2::CONNECTClick);
 
     auto* right = new QVBoxLayout;
@@ -147,6 +155,42 @@ int TForm2::RowOf(const QString& name) const
         if (entries_[row].name == name)
             return row;
     return -1;
+}
+
+void TForm2::SelectRow(int row)
+{
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->setCurrentRow(row);
+    // The view missed the blocked signal; it must still paint the new current row.
+    ListBox1->viewport()->update();
+}
+
+void TForm2::ShowConnectState()
+{
+    CONNECT->setText(context_.link->ComPort1.Connected() ? QStringLiteral("DISCONNECT")
+                                                         : QStringLiteral("CONNECT"));
+}
+
+void TForm2::FitToEntries()
+{
+    const QFontMetrics metrics = ListBox1->fontMetrics();
+    int widest = 0;
+    for (const PortEntry& entry : entries_) {
+        int width = metrics.horizontalAdvance(entry.name);
+        if (!entry.description.isEmpty())
+            width += DescriptionGap + metrics.horizontalAdvance(entry.description) + 4;
+        widest = std::max(widest, width);
+    }
+    // Item margins, the frame and room for a scroll bar.
+    const int listWidth = widest + 12 + 2 * ListBox1->frameWidth() +
+                          ListBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    ListBox1->setMinimumWidth(std::min(listWidth, 900));
+    layout()->activate();
+    int width = std::max(DesignSize.width(), layout()->totalMinimumSize().width());
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    ListBox1->setMinimumWidth(0);
+    setFixedSize(std::max(width, DesignSize.width()), DesignSize.height());
 }
 
 void TForm2::SetPortFromEntry(int row)
@@ -201,71 +245,89 @@ void TForm2::Button1Click()
         saved = link.ComPort1.Port();
         link.ComPort1.Close();
     }
-    ListBox1->clear();
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->clear();
+    }
     entries_ = ScanPorts(sources_);
     for (const PortEntry& entry : entries_) {
         auto* item = new QListWidgetItem(entry.name, ListBox1);
         item->setData(DescriptionRole, entry.description);
-        item->setToolTip(entry.description.isEmpty() ? entry.location
-                                                     : entry.description + " (" + entry.location + ")");
+        QString tip = entry.location.isEmpty() ? entry.name : entry.location;
+        if (!entry.description.isEmpty())
+            tip += QStringLiteral("\n") + entry.description;
+        item->setToolTip(tip);
     }
+    FitToEntries();
     if (!entries_.isEmpty()) {
-        ListBox1->setCurrentRow(0);
+        SelectRow(0);
         const int row = RowOf(saved);
         if (row >= 0) {
-            ListBox1->setCurrentRow(row);
+            SelectRow(row);
             SetPortFromEntry(row);
             if (link.ComPort1.Open())
                 link.Timer_serial.start();
         }
     }
-    if (!saved.isEmpty() && !link.ComPort1.Connected())
+    if (!saved.isEmpty() && !link.ComPort1.Connected()) {
+        ShowConnectState();
         emit PortStateChanged();
-    ShowPortRate();
+    }
+    // A closed port's rate is not the user's choice: the checked button (an AUTO detect result)
+    // is what the next CONNECT applies.
+    if (link.ComPort1.Connected())
+        ShowPortRate();
 }
 
 void TForm2::ShowDialog()
 {
-    if (context_.mainWindow)
-        context_.mainWindow->setEnabled(false);
+    if (!holdingMainWindow_) {
+        holdingMainWindow_ = true;
+        HoldDisabled(context_.mainWindow);
+    }
     StackAbove(this, context_.mainWindow);
     CentreOn(this, context_.mainWindow);
-    if (!context_.link->ComPort1.Connected() && !entries_.isEmpty()) {
+    const bool connected = context_.link->ComPort1.Connected();
+    if (!connected && !keepFoundPort_ && !entries_.isEmpty()) {
         int row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
         // With the demo device served, it stands in for a last-used port that is not there.
         if (row < 0 && !sources_.demoLocation.isEmpty())
             row = RowOf(PortSources::DemoName);
-        ListBox1->clearSelection();
-        if (row >= 0)
-            ListBox1->setCurrentRow(row);
+        // A row with the focus frame must also be the selected one, or CONNECT finds none.
+        SelectRow(row >= 0 ? row : 0);
     }
-    ShowPortRate();
+    if (connected)
+        ShowPortRate();
+    ShowConnectState();
     show();
     raise();
     activateWindow();
+    ListBox1->setFocus();
 }
 
 void TForm2::FormClose()
 {
     hide();
-    if (context_.mainWindow)
-        context_.mainWindow->setEnabled(true);
+    if (holdingMainWindow_) {
+        holdingMainWindow_ = false;
+        ReleaseDisabled(context_.mainWindow);
+    }
+}
+
+void TForm2::reject()
+{
+    if (Button3->isEnabled() && isEnabled())
+        Button3->click();
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    FormClose();
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event)
-{
-    // Close is the dialog's cancel button.
-    if (event->key() == Qt::Key_Escape && Button3->isEnabled()) {
-        Button3->click();
+    // While an exchange runs (AUTO detect, a connect) the dialog stays: closing it would give the
+    // main window back in the middle of the exchange.
+    if (!isEnabled() || InsideWait())
         return;
-    }
-    QWidget::keyPressEvent(event);
+    FormClose();
 }
 
 void TForm2::CONNECTClick()
@@ -291,10 +353,13 @@ void TForm2::CONNECTClick()
         CONNECT->setText(QStringLiteral("CONNECT"));
         link.StopCanDecoder();
         link.Timer_serial.stop();
-        link.WriteRaw(FmsControlFrame);
-        Delay(300);
-        link.WriteRaw(FmsControlFrame);
-        Delay(300);
+        // A port lost during the goodbye frames is closed already; the rest still holds.
+        RunExchange([&link] {
+            link.WriteRaw(FmsControlFrame);
+            link.Pause(300);
+            link.WriteRaw(FmsControlFrame);
+            link.Pause(300);
+        });
         emit Disconnected();
         link.ComPort1.Close();
         link.Timer_serial.stop();
@@ -304,6 +369,7 @@ void TForm2::CONNECTClick()
     link.ComPort1.Close();
     link.Timer_serial.stop();
     CONNECT->setText(QStringLiteral("CONNECT"));
+    keepFoundPort_ = false;
     SetPortFromEntry(row);
     ApplyCheckedRate();
     if (!link.ComPort1.Open()) {
@@ -315,7 +381,7 @@ void TForm2::CONNECTClick()
     emit PortStateChanged();
     context_.settings->values.LAST_COM = link.ComPort1.Port().toStdString();
     context_.WriteSettingsFile();
-    link.RestoreFmsMode();
+    RunExchange([&link] { link.RestoreFmsMode(); });
 }
 
 void TForm2::SwitchPort()
@@ -323,6 +389,10 @@ void TForm2::SwitchPort()
     DeviceLink& link = *context_.link;
     const int row = SelectedRow();
     if (!link.ComPort1.Connected() || row < 0)
+        return;
+    // Already open there: a click on the checked rate or the open port's row changes nothing.
+    const int rate = CheckedRate();
+    if (entries_[row].name == link.ComPort1.Port() && (rate == 0 || rate == link.ComPort1.BaudRate()))
         return;
     link.ComPort1.Purge();
     link.Timer_serial.stop();
@@ -337,6 +407,7 @@ void TForm2::SwitchPort()
         return;
     }
     link.Timer_serial.start();
+    ShowConnectState();
     emit PortStateChanged();
 }
 
@@ -360,7 +431,7 @@ void TForm2::QuickConnect()
 {
     if (!context_.link->ComPort1.Connected() && !entries_.isEmpty()) {
         int row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
-        ListBox1->setCurrentRow(row >= 0 ? row : 0);
+        SelectRow(row >= 0 ? row : 0);
     }
     CONNECTClick();
 }
@@ -388,26 +459,34 @@ void TForm2::Button2Click()
         return;
     context_.start_WaitState();
     link.ComPort1.Close();
+    ShowConnectState();
     emit PortStateChanged();
     // A running pump would take the probes' replies away: hold it for the search.
     const bool pumpWasRunning = link.Timer_serial.isActive();
     link.Timer_serial.stop();
+    ScopeExit end([&] {
+        if (pumpWasRunning)
+            link.Timer_serial.start();
+        context_.stop_WaitState();
+    });
     int found = 0;
-    for (int row = 0; row < entries_.size() && found == 0; ++row) {
-        SetPortFromEntry(row);
-        ListBox1->setCurrentRow(row);
-        if (!link.ComPort1.Open())
-            continue;
-        found = AutoDetectBaudRate(link, [this] { ReportDetectedPort(); });
-        link.ComPort1.Close();
-        if (found > 0)
-            RadioButton[found - 1]->setChecked(true);
-    }
-    if (pumpWasRunning)
-        link.Timer_serial.start();
-    if (found == 0)
+    // A port lost in the middle of a probe ends the search: its message is all the user sees.
+    const bool completed = RunExchange([&] {
+        for (int row = 0; row < entries_.size() && found == 0; ++row) {
+            SetPortFromEntry(row);
+            SelectRow(row);
+            if (!link.ComPort1.Open())
+                continue;
+            found = AutoDetectBaudRate(link, [this] { ReportDetectedPort(); });
+            link.ComPort1.Close();
+            if (found > 0) {
+                RadioButton[found - 1]->setChecked(true);
+                keepFoundPort_ = true;
+            }
+        }
+    });
+    if (completed && found == 0)
         ShowMessage(this, QStringLiteral("No FMS inteface detected !"));
-    context_.stop_WaitState();
 }
 
 }  // namespace tv

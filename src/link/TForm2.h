@@ -1,7 +1,7 @@
 #pragma once
 // "Serial port settings": choose the port and rate, connect, disconnect, search for the device.
+#include <QDialog>
 #include <QList>
-#include <QWidget>
 
 #include "link/PortList.h"
 
@@ -15,7 +15,7 @@ namespace tv {
 
 struct ProgramContext;
 
-class TForm2 : public QWidget {
+class TForm2 : public QDialog {
     Q_OBJECT
 public:
     TForm2(ProgramContext& context, PortSources sources);
@@ -30,7 +30,7 @@ public:
     QCheckBox* CheckBox1;  // Handshake
     QPushButton* Button2;  // &AUTO detect
 
-    // Shows the dialog (FormShow): it behaves modally, the main window disabled, until hidden.
+    // Shows the dialog (FormShow): it behaves modally, the main window held disabled, until hidden.
     void ShowDialog();
     // The lamp's double click: with the port closed, select the last-used port (or the first),
     // then press CONNECT.
@@ -39,6 +39,8 @@ public:
     void Button1Click();  // Refresh
     void CONNECTClick();
     void Button2Click();  // AUTO detect
+    // Escape: Close, unless an exchange holds the dialog.
+    void reject() override;
 
     // The rate of the checked button, 0 when none is checked.
     int CheckedRate() const;
@@ -52,7 +54,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildLayout();
@@ -66,6 +67,12 @@ private:
     // rate change while connected).
     void SwitchPort();
     void SetPortFromEntry(int row);
+    // Selects a row without it counting as the user's choice.
+    void SelectRow(int row);
+    // CONNECT reads DISCONNECT only while the port is open.
+    void ShowConnectState();
+    // Wide enough for the longest port name and description, within the screen.
+    void FitToEntries();
     int SelectedRow() const;
     int RowOf(const QString& name) const;
     void ReportDetectedPort();
@@ -74,6 +81,9 @@ private:
     ProgramContext& context_;
     PortSources sources_;
     QList<PortEntry> entries_;
+    bool holdingMainWindow_ = false;
+    // An AUTO detect result is the selection CONNECT is meant to use, until it is used.
+    bool keepFoundPort_ = false;
 };
 
 }  // namespace tv

@@ -7,7 +7,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "link/Delay.h"
 #include "link/Protocol.h"
@@ -34,7 +37,12 @@ protected:
         dialog = form1->Form2();
     }
     static QString Path(PtyPeer& peer) { return QString::fromStdString(peer.Path()); }
-    void Select(int row) { dialog->ListBox1->setCurrentRow(row); }
+    // Selects a row as the program does, not as a user's click or key (which switch the port).
+    void Select(int row)
+    {
+        const QSignalBlocker quiet(dialog->ListBox1);
+        dialog->ListBox1->setCurrentRow(row);
+    }
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void ClickRow(int row)
     {
@@ -181,9 +189,16 @@ TEST_F(PortDialogTest, ShowingSelectsTheLastUsedPort)
     form1->Settings().values.LAST_COM = Path(second).toStdString();
     dialog->ShowDialog();
     EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
+    // A last-used port that is not listed: the first row, selected as well as current, so that
+    // CONNECT connects the row the user sees framed.
     form1->Settings().values.LAST_COM = "COM42";
     dialog->ShowDialog();
-    EXPECT_TRUE(dialog->ListBox1->selectedItems().isEmpty());
+    ASSERT_EQ(dialog->ListBox1->selectedItems().size(), 1);
+    EXPECT_EQ(dialog->ListBox1->row(dialog->ListBox1->selectedItems().front()), 0);
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 0);
+    Click(dialog->CONNECT);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(link().ComPort1.Port(), Path(first));
 }
 
 TEST_F(PortDialogTest, LampDoubleClickConnectsToTheLastPortOrTheFirst)
@@ -283,6 +298,13 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
     EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
     EXPECT_TRUE(link().Timer_serial.isActive());  // given back as it was found
     EXPECT_FALSE(form1->Form3()->isVisible());
+    // The button says what it will do, and the found port and rate survive closing and reopening
+    // the dialog.
+    EXPECT_EQ(dialog->CONNECT->text(), "CONNECT");
+    Click(dialog->Button3);
+    dialog->ShowDialog();
+    EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
     // The device heard the probes of the three slower rates as noise, and "#CFG" at its own.
     const std::string heard = device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
     EXPECT_EQ(heard, "#CFG\r\n#CFG\r\n#CFG\r\n#CFG\r\n");
@@ -310,6 +332,129 @@ TEST_F(PortDialogTest, AutoDetectWithoutADevice)
     const std::string before = silent.Received();
     Click(dialog->Button2);
     EXPECT_EQ(silent.Received(), before);
+}
+
+TEST_F(PortDialogTest, ConnectCaptionFollowsALostPort)
+{
+    PtyPeer peer;
+    StartWith({Path(peer)});
+    dialog->ShowDialog();
+    Click(dialog->CONNECT);
+    EXPECT_EQ(dialog->CONNECT->text(), "DISCONNECT");
+    peer.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !link().ComPort1.Connected(); }));
+    EXPECT_EQ(dialog->CONNECT->text(), "CONNECT");
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(PortDialogTest, TheDialogHoldsTheMainWindowThroughItsExchanges)
+{
+    sim::DeviceOptions options;
+    options.config.uartRate = 2400;  // found by the first probe
+    sim::DemoDevice device(options);
+    StartWith({QString::fromStdString(device.PortPath())});
+    dialog->ShowDialog();
+    EXPECT_FALSE(form1->isEnabled());
+
+    // CONNECT runs the restore sequence behind the overlay; the dialog is still open afterwards.
+    Click(dialog->CONNECT);
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_FALSE(form1->isEnabled());
+    EXPECT_TRUE(dialog->isEnabled());
+
+    // The window manager's close button during AUTO detect is refused.
+    bool closeRefused = false;
+    bool mainDisabledDuring = false;
+    QTimer::singleShot(300, dialog, [&] {
+        closeRefused = !dialog->close() && dialog->isVisible();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closeRefused = closeRefused && dialog->isVisible();
+        mainDisabledDuring = !form1->isEnabled();
+    });
+    Click(dialog->Button2);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(mainDisabledDuring);
+    EXPECT_EQ(messages.Texts().last(), "Baud rate : 2400 bps\r\non port : " +
+                                           QString::fromStdString(device.PortPath()));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_FALSE(form1->isEnabled());
+    Click(dialog->Button3);
+    EXPECT_TRUE(form1->isEnabled());
+}
+
+TEST_F(PortDialogTest, AutoDetectEndsWhenThePortIsLost)
+{
+    PtyPeer peer;
+    StartWith({Path(peer)});
+    peer.UnplugOnHearing("#CFG\r\n");
+    Click(dialog->Button2);
+    // The confirmation, then the loss: no "No FMS inteface detected !" after it.
+    ASSERT_EQ(messages.shown.size(), 2u) << messages.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.shown[1].text.contains("is no longer available"));
+    EXPECT_EQ(peer.Received(), "#CFG\r\n");
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
+}
+
+TEST_F(PortDialogTest, KeyboardUse)
+{
+    PtyPeer first, second;
+    StartWith({Path(first), Path(second)});
+    dialog->ShowDialog();
+
+    // Enter in the list and Enter on a rate button press CONNECT, the default button.
+    QTest::keyClick(dialog->ListBox1, Qt::Key_Return);
+    ASSERT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.Port(), Path(first));
+    Click(dialog->CONNECT);
+    ASSERT_FALSE(link().ComPort1.Connected());
+    QTest::keyClick(dialog->RadioButton[6], Qt::Key_Return);
+    EXPECT_TRUE(link().ComPort1.Connected());
+
+    // The arrow keys move the open port as a click does.
+    QTest::keyClick(dialog->ListBox1, Qt::Key_Down);
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.Port(), Path(second));
+}
+
+TEST_F(PortDialogTest, ChoosingWhatIsAlreadyOpenKeepsThePort)
+{
+    PtyPeer peer;
+    StartWith({Path(peer)});
+    dialog->ShowDialog();
+    Click(dialog->CONNECT);
+    QSignalSpy reopened(dialog, &TForm2::PortStateChanged);
+    QTest::mouseClick(dialog->RadioButton[6], Qt::LeftButton);  // the checked rate
+    ClickRow(0);                                                 // the open port
+    EXPECT_EQ(reopened.count(), 0);
+    EXPECT_TRUE(link().ComPort1.Connected());
+}
+
+TEST_F(PortDialogTest, LongPortNamesAndDescriptionsAreReadable)
+{
+    const QString longPath = "/dev/serial/by-id/usb-Adapter_Maker_USB-Serial_Converter_with_a_long_name-"
+                             "if00-port0";
+    StartupOptions options = DefaultStartupOptions();
+    options.systemPorts = false;
+    options.demo = true;
+    options.ports = {longPath};
+    Start(options);
+    dialog = form1->Form2();
+    dialog->ShowDialog();
+    QListWidget* list = dialog->ListBox1;
+    const QFontMetrics metrics = list->fontMetrics();
+    ASSERT_EQ(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row) {
+        const PortEntry& entry = dialog->Entries()[row];
+        int width = metrics.horizontalAdvance(entry.name);
+        if (!entry.description.isEmpty())
+            width += 14 + metrics.horizontalAdvance(entry.description);
+        EXPECT_LE(width, list->viewport()->width()) << entry.name.toStdString();
+        EXPECT_TRUE(list->item(row)->toolTip().contains(entry.location));
+        EXPECT_TRUE(list->item(row)->toolTip().contains(entry.description));
+    }
+    EXPECT_GT(dialog->width(), 388);
 }
 
 }  // namespace
