@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/LabeledEdit.h"
@@ -56,14 +57,25 @@ SettingsPage::SettingsPage(ProgramContext& context, QWidget* parent) : QWidget(p
 {
     setObjectName(QStringLiteral("TabSheet_settings"));
 
+    // On a small screen at a large font the controls scroll; the buttons stay in sight.
+    auto* controls = new QWidget;
+    controls->setObjectName(QStringLiteral("SettingsControls"));
     auto* top = new QHBoxLayout;
     top->addWidget(BuildFrames());
     top->addWidget(BuildRates());
     top->addWidget(BuildTexts(), 1);
+    auto* controlsLayout = new QVBoxLayout(controls);
+    controlsLayout->setContentsMargins(0, 0, 0, 0);
+    controlsLayout->addLayout(top);
+    controlsLayout->addWidget(BuildMask());
+    controlsLayout->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(controls);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(BuildMask());
-    layout->addStretch(1);
+    layout->addWidget(scroll, 1);
     layout->addWidget(BuildButtons());
 
     ConnectRules();

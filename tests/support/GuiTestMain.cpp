@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "app/Application.h"
@@ -18,6 +21,34 @@ void FilterMessages(QtMsgType type, const QMessageLogContext& context, const QSt
     defaultHandler(type, context, text);
 }
 
+// The offscreen platform's screen is 800 x 800 at 96 dpi; the tests get a screen of their own:
+// TV_TEST_SCREEN="WIDTHxHEIGHT@DPI", a common desktop unless a test binary asks for another.
+void UseTestScreen()
+{
+    if (std::strcmp(std::getenv("QT_QPA_PLATFORM"), "offscreen") != 0)
+        return;
+    const char* wanted = std::getenv("TV_TEST_SCREEN");
+    int width = 1920, height = 1080, dpi = 96;
+    if (wanted && std::sscanf(wanted, "%dx%d@%d", &width, &height, &dpi) != 3) {
+        std::fprintf(stderr, "TV_TEST_SCREEN: expected WIDTHxHEIGHT@DPI, got %s\n", wanted);
+        std::exit(2);
+    }
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("tv-screen-%1x%2-%3.json").arg(width).arg(height).arg(dpi));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": %3, "
+                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(width)
+                   .arg(height)
+                   .arg(dpi)
+                   .toUtf8());
+    file.close();
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit().constData(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -25,6 +56,7 @@ int main(int argc, char** argv)
     defaultHandler = qInstallMessageHandler(FilterMessages);
     // The tests run headless unless a platform is chosen explicitly (for example to watch them).
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    UseTestScreen();
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         const QByteArray runtime = QDir::tempPath().toUtf8() + "/tv-runtime";
         QDir().mkpath(QString::fromUtf8(runtime));
