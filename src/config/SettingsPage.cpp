@@ -74,6 +74,9 @@ SettingsPage::SettingsPage(ProgramContext& context, QWidget* parent) : QWidget(p
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(controls);
+    // The page's own background shows through, as without the scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
+    controls->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
     layout->addWidget(BuildButtons());
