@@ -404,26 +404,34 @@ TEST_F(SettingsPageTest, ARealBoxDuringAnExchangeCanBeReadAndAnswered)
         bool overlayVisible = true;
         bool ownerDisabled = false;
         int width = 0;
-    } seen;
+    };
+    std::vector<Seen> seen;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        watch.stop();
-        seen = {box->text(), box->isEnabled(), form1->Form3()->isVisible(), !form1->isEnabled(),
-                box->width()};
+        seen.push_back({box->text(), box->isEnabled(), form1->Form3()->isVisible(),
+                        !form1->isEnabled(), box->width()});
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        if (box->isVisible())  // the click did not reach it: end the box, and the test fails
+            box->done(QMessageBox::Ok);
     });
     watch.start();
     Click(page->Button1);
+    // A short text, with the port closed now: the box is still wide enough for its title.
+    Click(page->Button1);
+    form1->Form2()->close();
     SetMessageResponder(&messages);
-    EXPECT_TRUE(seen.text.contains("is no longer available")) << seen.text.toStdString();
-    EXPECT_TRUE(seen.enabled);
-    EXPECT_FALSE(seen.overlayVisible);
-    EXPECT_TRUE(seen.ownerDisabled);
-    EXPECT_GE(seen.width, 340);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "Please connect to serial port first!");
+    EXPECT_GE(seen[1].width, 340);
+    EXPECT_TRUE(seen[0].text.contains("is no longer available")) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].enabled);
+    EXPECT_FALSE(seen[0].overlayVisible);
+    EXPECT_TRUE(seen[0].ownerDisabled);
+    EXPECT_GE(seen[0].width, 340);
     EXPECT_FALSE(form1->Form3()->isVisible());
     EXPECT_TRUE(form1->isEnabled());
 }
