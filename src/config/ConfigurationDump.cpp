@@ -120,6 +120,11 @@ ParsedConfigurationDump ParseConfigurationDump(std::string_view text)
     if (const auto line = FindConfigurationLine(text, "sint,");
         line && !ReadTenValues(*line, "sint,", result.repeatTimes))
         unread("sint,", *line);
+    // Whatever sets a repeat time leaves one the device accepts.
+    for (std::optional<std::string>& value : result.repeatTimes) {
+        if (value)
+            value = RepeatTimeRule(*value).text;
+    }
     if (const auto line = FindConfigurationLine(text, "soff,");
         line && !ReadTenValues(*line, "soff,", result.startDelays))
         unread("soff,", *line);

@@ -11,7 +11,8 @@
 //    to frames 1 … 9 and the rest of the line after the tenth comma to frame 10. With fewer than
 //    ten fields only the fields present are set (from frame 1 up). A value that is not an integer
 //    text (EditingRules.h) is not set, for repeat times and start delays alike; so with more than
-//    ten fields frame 10 ("10,11") is not set either.
+//    ten fields frame 10 ("10,11") is not set either. A repeat time is set as the repeat-time
+//    rule leaves it (a negative one as "0"); start delays as they stand.
 //  - "calib,": a value that is not a decimal number is not set; with one value only the speed is
 //    set.
 //  - "spt,": no "[", or nothing after it on the line, sets nothing. The separator is one UTF-8

@@ -23,6 +23,10 @@ inline bool IsIntegerText(std::string_view text)
 // Decimal digits, "-" for negatives, no leading zeros, no plus sign.
 std::string CanonicalIntegerText(std::int32_t value);
 
+// A repeat time is an integer text of 0 or more: the device refuses a negative one, and with it
+// the whole line of repeat times. Every rule below treats any other text alike.
+std::optional<std::int32_t> ParseRepeatTime(std::string_view text);
+
 // Frame rule (CheckBox k Change, k = 1 … 10), run when box k changed to `ticked`.
 struct FrameRuleResult {
     std::string repeatTime;                // the new text of Edit k

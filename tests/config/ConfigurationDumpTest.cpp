@@ -66,6 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
                      for (int i = 0; i < 10; ++i)
                          r.repeatTimes[static_cast<std::size_t>(i)] = values[i];
                  }},
+        DumpCase{"RepeatTimesEndValid", "sint,-1,+2,007,0,0,0,0,0,0,-2147483648\r\n",
+                 [](auto& r) {
+                     const char* values[] = {"0", "2", "7", "0", "0", "0", "0", "0", "0", "0"};
+                     for (int i = 0; i < 10; ++i)
+                         r.repeatTimes[static_cast<std::size_t>(i)] = values[i];
+                 }},
         DumpCase{"StartDelaysAsTheyStand", "soff,007,+1,-2,3,4,5,6,7,8,9\r\n",
                  [](auto& r) {
                      const char* values[] = {"007", "+1", "-2", "3", "4", "5", "6", "7", "8", "9"};

@@ -43,7 +43,8 @@ TEST(EditingRules, FrameRule)
         {3, true, "abc", false, "10", {}},    // T1 frame with a text that is not an integer
         {10, true, "", false, "10", {}},
         {4, true, "007", false, "7", {}},
-        {4, true, "-4", false, "-4", {}},     // a negative time stays while ticking
+        {4, true, "-4", false, "10", {}},     // a negative time is no repeat time
+        {1, true, "-1", false, "2", true},
         {4, true, "00", false, "0", {}},      // only exactly "0" takes the default
         {1, false, "5", true, "0", true},     // Spreadsheet still on: group stays enabled
         {1, false, "5", false, "0", false},
@@ -66,8 +67,9 @@ struct TextTickCase {
 TEST(EditingRules, RepeatTimeRuleAndEdit10Change)
 {
     const TextTickCase cases[] = {
-        {"007", "7", true}, {"0", "0", false},   {"-5", "-5", false}, {"abc", "0", false},
+        {"007", "7", true}, {"0", "0", false},   {"-5", "0", false},  {"abc", "0", false},
         {"", "0", false},   {"+12", "12", true}, {"4294967296", "0", false},
+        {"-0", "0", false}, {"-2147483648", "0", false},
     };
     for (const TextTickCase& c : cases) {
         const RepeatTimeRuleResult r = RepeatTimeRule(c.text);

@@ -135,8 +135,8 @@ TEST_F(SettingsPageTest, RulesRunOnTheUsersEdits)
     Type(page->RepeatTime[3], "-3");  // unticks, and the frame rule sets "0"
     EXPECT_EQ(page->RepeatTime[3]->text(), "0");
     EXPECT_FALSE(page->FrameBox[3]->isChecked());
-    Type(page->RepeatTime[4], "-3");  // next to an unticked box the value stays
-    EXPECT_EQ(page->RepeatTime[4]->text(), "-3");
+    Type(page->RepeatTime[4], "-3");  // next to an unticked box too
+    EXPECT_EQ(page->RepeatTime[4]->text(), "0");
 
     // The trailer frame's repeat time ticks its frame while typing; emptied, it shows "0".
     QTest::keyClick(page->RepeatTime[9], Qt::Key_End);
@@ -391,6 +391,26 @@ TEST_F(SettingsFilesTest, LoadReadsLfOnlyFiles)
     DeviceConfiguration expected = Expected(Dump);
     expected.version.clear();
     EXPECT_EQ(page->Configuration(), expected);
+}
+
+TEST_F(SettingsFilesTest, NegativeRepeatTimesNeverReachTheDevice)
+{
+    page->RepeatTime[5]->setText("-4");
+    page->FrameBox[5]->click();  // a negative time is no repeat time: the frame's default
+    EXPECT_EQ(page->RepeatTime[5]->text(), "10");
+
+    WriteFile(FolderPath() + "/negative.orx",
+              "Configuration Mode\r\n\r\nsint,-1,+2,0,0,0,0,0,0,-5,-7\r\n");
+    files.next = FolderPath() + "/negative.orx";
+    Click(page->Button2);
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_EQ(page->RepeatTime[k - 1]->text(), k == 2 ? "2" : "0") << "Edit" << k;
+
+    Connect();
+    AnswerCfg(peer);
+    Click(page->Button4);
+    EXPECT_NE(peer.Received().find("\r\n#sint,0,2,0,0,0,0,0,0,0,0\r\n"), std::string::npos)
+        << peer.Received();
 }
 
 TEST_F(SettingsFilesTest, OverwriteQuestionAndAFailedSaveKeepTheOldFile)

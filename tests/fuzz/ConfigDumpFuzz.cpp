@@ -67,7 +67,7 @@ bool AnyValueHas(const DeviceConfiguration& c, char what)
 void CheckConfiguration(const DeviceConfiguration& c)
 {
     for (std::size_t i = 0; i < FrameCount; ++i) {
-        Check(IsIntegerText(c.repeatTime[i]));
+        Check(ParseRepeatTime(c.repeatTime[i]).has_value());
         Check(IsIntegerText(c.startDelay[i]));
     }
     Check(IsDecimalNumberText(c.speedCalibration) && IsDecimalNumberText(c.fuelCalibration));
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!separator.text.empty() &&
           separator.text.size() <= std::max<std::size_t>(input.size(), 1));
     const RepeatTimeRuleResult repeat = RepeatTimeRule(input);
-    Check(IsIntegerText(repeat.text) &&
+    Check(ParseRepeatTime(repeat.text) &&
           repeat.text == CanonicalIntegerText(*ParseIntegerText(repeat.text)));
     return 0;
 }
