@@ -1,5 +1,7 @@
 #include "config/ConfigurationDump.h"
 
+#include <algorithm>
+
 #include "canmon/HexText.h"
 #include "config/EditingRules.h"
 #include "config/Utf8.h"
@@ -98,6 +100,12 @@ ParsedConfigurationDump ParseConfigurationDump(std::string_view text)
     const auto unread = [&](std::string_view key, std::string_view line) {
         result.unreadLines.push_back({std::string(key), std::string(line)});
     };
+    const auto ByRule = [&](const RuleTextResult& rule) {
+        if (rule.message && std::find(result.messages.begin(), result.messages.end(),
+                                      *rule.message) == result.messages.end())
+            result.messages.emplace_back(*rule.message);
+        return rule.text;
+    };
 
     if (const auto line = FindConfigurationLine(text, "ver,"))
         result.version = std::string(*line);
@@ -157,8 +165,8 @@ ParsedConfigurationDump ParseConfigurationDump(std::string_view text)
         if (bracket == std::string_view::npos || bracket + 1 >= line->size())
             unread("spt,", *line);
         else
-            result.separator =
-                std::string(line->substr(bracket + 1, Utf8CharLength(*line, bracket + 1)));
+            result.separator = ByRule(
+                SeparatorRule(line->substr(bracket + 1, Utf8CharLength(*line, bracket + 1))));
     }
 
     if (const auto line = FindConfigurationLine(text, "pfx,"))

@@ -16,7 +16,7 @@
 //  - "calib,": a value that is not a decimal number is not set; with one value only the speed is
 //    set.
 //  - "spt,": no "[", or nothing after it on the line, sets nothing. The separator is one UTF-8
-//    character.
+//    character, set as the separator rule leaves it.
 //  - "sbaud" / "cbaud": a line that names none of the known rates selects nothing and is listed
 //    (its ",1" / ",0" flag still counts).
 // A mask with a character that is not hexadecimal is not unreadable: it unchecks the twenty boxes.
@@ -75,6 +75,9 @@ struct ParsedConfigurationDump {
     // for frames 1 … 10 in turn.
 
     std::vector<UnreadLine> unreadLines;  // in the order above
+    // The editing rules' messages for read values that they replaced, each once, in order; the
+    // page shows them (kind error, button OK) as the rules do.
+    std::vector<std::string> messages;
 
     bool operator==(const ParsedConfigurationDump&) const = default;
 };

@@ -172,6 +172,9 @@ RuleTextResult SeparatorRule(std::string_view text)
     if (text.empty())
         return {",", std::nullopt};
     const std::string_view first = Utf8Prefix(text, 1);
+    const auto byte = static_cast<unsigned char>(first[0]);
+    if (first.size() != 1 || byte >= 0x80 || byte == '\0' || byte == '\r' || byte == '\n')
+        return {",", SeparatorByteMessage};
     if (first.size() == text.size())
         return {std::string(text), std::nullopt};
     return {std::string(first), SeparatorMessage};

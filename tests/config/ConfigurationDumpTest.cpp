@@ -55,8 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"MaskLowerCaseAndShort", "mask,a5\r\n", [](auto& r) { r.maskBits = Bits(0xA5); }},
         DumpCase{"MaskEmpty", "mask,\r\n", [](auto& r) { r.maskBits = Bits(0); }},
         DumpCase{"Separator", "spt,[;]\r\n", [](auto& r) { r.separator = ";"; }},
-        DumpCase{"SeparatorIsOneUtf8Character", "spt,[\xC2\xA7]\r\n",
-                 [](auto& r) { r.separator = "\xC2\xA7"; }},
+        DumpCase{"SeparatorOutsideAsciiAsTheRuleLeavesIt", "spt,[\xC2\xA7]\r\n",
+                 [](auto& r) {
+                     r.separator = ",";
+                     r.messages = {"Only one ASCII character in field separator"};
+                 }},
         DumpCase{"PrefixTokensStay", "pfx,[NULL]\r\n", [](auto& r) { r.prefix = "[NULL]"; }},
         DumpCase{"PrefixAfterFirstComma", "pfx,a,b\r\n", [](auto& r) { r.prefix = "a,b"; }},
         DumpCase{"EmptySuffix", "sfx,\r\n", [](auto& r) { r.suffix = ""; }},

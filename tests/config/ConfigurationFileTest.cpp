@@ -35,7 +35,7 @@ DeviceConfiguration EveryControlChanged()
     // CheckBox31 in bits 17 … 20, and reading puts bits 17 … 19 into CheckBox32 … CheckBox34.
     c.speedCalibration = "0.123456";
     c.fuelCalibration = "1.999999";
-    c.separator = "\xC2\xA7";         // a character outside ASCII
+    c.separator = "\t";
     c.prefix = "[CR]\xE2\x86\x92,x";  // "[CR]→,x"
     c.suffix = "";
     c.version = "ver,HW2_SW1_v3.4.44-sha9";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "config/EditingRules.h"
 
 namespace tv {
@@ -97,18 +99,29 @@ struct MessageCase {
 
 TEST(EditingRules, SeparatorRule)
 {
-    const MessageCase cases[] = {
-        {"", ",", false},        {";", ";", false},          {";;", ";", true},
-        {"abc", "a", true},      {"\xC2\xA7", "\xC2\xA7", false},  // one character, two bytes
-        {"\xC2\xA7x", "\xC2\xA7", true},
+    const std::string tooLong = "Only one character in field separator ";
+    const std::string notAByte = "Only one ASCII character in field separator";
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"", ",", ""},
+        {";", ";", ""},
+        {"\t", "\t", ""},
+        {";;", ";", tooLong},
+        {"abc", "a", tooLong},
+        {";\xC2\xA7", ";", tooLong},
+        // One character, but more than one byte on the line.
+        {"\xC2\xA7", ",", notAByte},
+        {"\xE2\x82\xAC", ",", notAByte},
+        {"\xC2\xA7x", ",", notAByte},
+        {"\xA7", ",", notAByte},  // a byte that is no UTF-8 character
+        // Bytes that would end or cut the line that carries the separator.
+        {"\r", ",", notAByte},
+        {"\n", ",", notAByte},
+        {std::string(1, '\0'), ",", notAByte},
     };
-    for (const MessageCase& c : cases) {
-        const RuleTextResult r = SeparatorRule(c.text);
-        EXPECT_EQ(r.text, c.result) << c.text;
-        EXPECT_EQ(r.message.has_value(), c.message) << c.text;
-        if (r.message) {
-            EXPECT_EQ(*r.message, "Only one character in field separator ");
-        }
+    for (const auto& [text, result, message] : cases) {
+        const RuleTextResult r = SeparatorRule(text);
+        EXPECT_EQ(r.text, result) << text;
+        EXPECT_EQ(std::string(r.message.value_or("")), message) << text;
     }
 }
 

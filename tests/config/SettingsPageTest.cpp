@@ -413,6 +413,28 @@ TEST_F(SettingsFilesTest, NegativeRepeatTimesNeverReachTheDevice)
         << peer.Received();
 }
 
+TEST_F(SettingsFilesTest, ASeparatorOutsideAsciiNeverReachesTheDevice)
+{
+    const QString message = "Only one ASCII character in field separator";
+    page->LabeledEdit1->setText(QString::fromUtf8("\xC2\xA7"));
+    QTest::keyClick(page->LabeledEdit1, Qt::Key_Return);
+    EXPECT_EQ(page->LabeledEdit1->text(), ",");
+    EXPECT_EQ(messages.Texts(), QStringList{message});
+
+    // A file saved before the rule knew bytes: the rule's outcome, and its message.
+    page->LabeledEdit1->setText(";");
+    WriteFile(FolderPath() + "/euro.orx", "Configuration Mode\r\n\r\nspt,[\xE2\x82\xAC]\r\n");
+    files.next = FolderPath() + "/euro.orx";
+    Click(page->Button2);
+    EXPECT_EQ(page->LabeledEdit1->text(), ",");
+    EXPECT_EQ(messages.Texts(), QStringList({message, message}));
+
+    Connect();
+    AnswerCfg(peer);
+    Click(page->Button4);
+    EXPECT_NE(peer.Received().find("\r\n#spt,,\r\n"), std::string::npos) << peer.Received();
+}
+
 TEST_F(SettingsFilesTest, OverwriteQuestionAndAFailedSaveKeepTheOldFile)
 {
     const QString path = FolderPath() + "/old.orx";

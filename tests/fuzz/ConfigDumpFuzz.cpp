@@ -71,7 +71,7 @@ void CheckConfiguration(const DeviceConfiguration& c)
         Check(IsIntegerText(c.startDelay[i]));
     }
     Check(IsDecimalNumberText(c.speedCalibration) && IsDecimalNumberText(c.fuelCalibration));
-    Check(!c.separator.empty());
+    Check(c.separator.size() == 1 && static_cast<unsigned char>(c.separator[0]) < 0x80);
     for (std::string_view value : {std::string_view(c.version), std::string_view(c.prefix),
                                    std::string_view(c.suffix), std::string_view(c.separator)})
         Check(value.find("\r\n") == std::string_view::npos);
