@@ -66,8 +66,9 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 std::string PathToUtf8(const std::filesystem::path& path);
 
 // Writes `bytes` to `target` through a temporary file beside it, replacing `target` only when the
-// new file is complete. Throws std::runtime_error with the system's reason on failure; the old
-// file is then left as it was.
+// new file is complete. A file replaced keeps its mode; when `target` is a symbolic link, the
+// file it leads to is replaced and the link stays. Throws std::runtime_error with the system's
+// reason on failure; the old file is then left as it was.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace tv

@@ -2,8 +2,11 @@
 // "Set config" and configuration files, against a device on a real serial port.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -433,6 +436,23 @@ TEST_F(SettingsFilesTest, ASeparatorOutsideAsciiNeverReachesTheDevice)
     AnswerCfg(peer);
     Click(page->Button4);
     EXPECT_NE(peer.Received().find("\r\n#spt,,\r\n"), std::string::npos) << peer.Received();
+}
+
+TEST_F(SettingsFilesTest, SavingOverALinkWritesItsFileAndKeepsItsMode)
+{
+    const QString file = FolderPath() + "/shared/setup.orx";
+    const QString link = FolderPath() + "/setup.orx";
+    QDir().mkpath(FolderPath() + "/shared");
+    WriteFile(file, "old contents");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile::setPermissions(file, mode);
+    std::filesystem::create_symlink("shared/setup.orx", link.toStdString());
+    files.next = link;
+    Click(page->Button3);
+    EXPECT_EQ(messages.Texts(), QStringList{"Do you wish to overwrite ?"});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(ReadFile(file).startsWith("Configuration Mode\r\n"));
+    EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), mode);
 }
 
 TEST_F(SettingsFilesTest, OverwriteQuestionAndAFailedSaveKeepTheOldFile)
