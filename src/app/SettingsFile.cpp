@@ -199,6 +199,8 @@ bool SettingsFile::ReadSettingsFile()
     std::error_code error;
     if (!std::filesystem::exists(FilePath(), error))
         return false;
+    // A file that exists but cannot be read leaves these, as one that lacks the keys does.
+    values.CURRENT_DIR = values.DIR_CONFIGURATION = values.DIR_UPD = values.DIR_CAN_LOG = ".";
     std::ifstream in(FilePath(), std::ios::binary);
     if (!in)
         return false;
@@ -219,10 +221,18 @@ void SettingsFile::WriteSettingsFile()
     ReplaceFileAtomically(FilePath(), FormatSettingsFile(values, programDir_));
 }
 
-void SettingsFile::MoveFiles(std::string_view extension, const std::string& target)
+std::filesystem::path SettingsFile::WorkingFolder(const std::string& value) const
+{
+    const std::filesystem::path path = PathFromUtf8(value);
+    return path.is_absolute() ? path : folder_ / path;
+}
+
+void SettingsFile::MoveFiles(std::string_view extension, const std::filesystem::path& target)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::equivalent(folder_, target, error))
+        return;  // a copy onto itself would fail anyway
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const fs::directory_entry& entry = *it;
         const std::string name = PathToUtf8(entry.path().filename());
@@ -231,7 +241,7 @@ void SettingsFile::MoveFiles(std::string_view extension, const std::string& targ
             !entry.is_regular_file(typeError) || !name.ends_with(extension))
             continue;
         std::error_code copyError;
-        fs::copy_file(entry.path(), PathFromUtf8(target) / PathFromUtf8(name),
+        fs::copy_file(entry.path(), target / PathFromUtf8(name),
                       fs::copy_options::overwrite_existing, copyError);
         if (!copyError) {
             std::error_code removeError;
@@ -242,12 +252,16 @@ void SettingsFile::MoveFiles(std::string_view extension, const std::string& targ
 
 void SettingsFile::CreateWorkingDirectories()
 {
+    // Where the settings point, which is the program's folder even when the program was started
+    // from another one: the file dialogs open there.
     std::error_code ignored;
-    std::filesystem::create_directory(folder_ / "CONFIGURATION", ignored);
-    MoveFiles(".orx", values.DIR_CONFIGURATION);
-    std::filesystem::create_directory(folder_ / "UPD", ignored);
-    MoveFiles(".upd", values.DIR_UPD);
-    std::filesystem::create_directory(folder_ / "CAN_LOG", ignored);
+    const std::filesystem::path configuration = WorkingFolder(values.DIR_CONFIGURATION);
+    std::filesystem::create_directory(configuration, ignored);
+    MoveFiles(".orx", configuration);
+    const std::filesystem::path update = WorkingFolder(values.DIR_UPD);
+    std::filesystem::create_directory(update, ignored);
+    MoveFiles(".upd", update);
+    std::filesystem::create_directory(WorkingFolder(values.DIR_CAN_LOG), ignored);
 }
 
 void SettingsFile::StartUp()
