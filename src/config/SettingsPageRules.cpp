@@ -146,8 +146,6 @@ void SettingsPage::Button5Click()
 
 void SettingsPage::ApplyConfiguration(const ParsedConfigurationDump& parsed)
 {
-    CheckBox35->setChecked(false);
-    CheckBox37->setChecked(false);
     if (parsed.version)
         SetText(LabeledEdit7, *parsed.version);
     if (parsed.handshake)

@@ -48,7 +48,7 @@ TEST(ConfigurationFile, RoundTripRestoresEveryControl)
 {
     const DeviceConfiguration saved = EveryControlChanged();
     DeviceConfiguration loaded = StartupConfiguration();
-    const ParsedConfigurationDump parsed = ParseConfigurationDump(FormatConfigurationFile(saved));
+    const ParsedConfigurationDump parsed = ParseConfigurationFile(FormatConfigurationFile(saved));
     EXPECT_TRUE(parsed.unreadLines.empty());
     ApplyConfigurationDump(parsed, loaded);
     EXPECT_EQ(loaded, saved);
@@ -73,7 +73,7 @@ TEST_F(ConfigurationFileOnDisk, SavedFileLoadsBack)
     const fs::path path = folder / PathFromUtf8("\xC3\xA9t\xC3\xA9.orx");
     ReplaceFileAtomically(path, FormatConfigurationFile(saved));
     DeviceConfiguration loaded = DefaultConfiguration();
-    ApplyConfigurationDump(ParseConfigurationDump(ReadConfigurationFile(path)), loaded);
+    ApplyConfigurationDump(ParseConfigurationFile(ReadConfigurationFile(path)), loaded);
     EXPECT_EQ(loaded, saved);
 }
 

@@ -77,10 +77,9 @@ TEST(SettingsPageModel, UnreadValuesAndMissingLinesKeepTheControls)
     before.speedCalibration = "0.900000";
     before.fuelCalibration = "0.800000";
     DeviceConfiguration expected = before;
-    expected.handshake = expected.autoBaud = false;  // always unchecked first
-    expected.startDelay[0] = "1";
-    expected.speedCalibration = "0.5";
+    expected.handshake = false;  // the UART line's short form: no handshake
     expected.uartRateIndex = 2;
+    // Lines read in part set nothing, and AutoBaud has no line to change it.
     EXPECT_EQ(Applied("soff,1\r\ncalib,0.5\r\nsbaud,9600\r\nspt,x\r\n", before), expected);
 }
 

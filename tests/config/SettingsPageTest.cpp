@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include <QCheckBox>
 #include <QFile>
@@ -210,10 +211,10 @@ TEST_F(SettingsPageTest, GetConfigNamesTheLinesItCouldNotRead)
     peer.Answer("#CFG\r\n", "ver,X_v1-sha1\r\nsint,5,0,x\r\ncalib,1.5\r\nspt,;\r\nsfx,\r\n", 50);
     page->RepeatTime[3]->setText("9");
     Click(page->Button1);
-    EXPECT_EQ(page->RepeatTime[0]->text(), "5");
-    EXPECT_EQ(page->RepeatTime[2]->text(), "0");  // "x" is not read; the box stays off
+    // The lines named left unchanged are: none of their values is set.
+    EXPECT_EQ(page->RepeatTime[0]->text(), "0");
     EXPECT_EQ(page->RepeatTime[3]->text(), "9");
-    EXPECT_EQ(page->LabeledEdit5->text(), "1.5");
+    EXPECT_EQ(page->LabeledEdit5->text(), "1.000000");
     EXPECT_EQ(page->LabeledEdit6->text(), "1.000000");
     EXPECT_EQ(page->LabeledEdit1->text(), ",");
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -394,6 +395,85 @@ TEST_F(SettingsFilesTest, LoadReadsLfOnlyFiles)
     DeviceConfiguration expected = Expected(Dump);
     expected.version.clear();
     EXPECT_EQ(page->Configuration(), expected);
+}
+
+const std::string Readme =
+    "Tarnivolator configuration files\r\n"
+    "================================\r\n"
+    "\r\n"
+    "A configuration file keeps what the Settings page shows. Its lines, in order:\r\n"
+    "  ver, then the device's version text\r\n"
+    "  sbaud, and cbaud, with the UART and CAN rates and a flag\r\n"
+    "  sint, with ten repeat times, soff, with ten start delays\r\n"
+    "  mask, with eight hexadecimal digits\r\n"
+    "  the calibration, for example calib,7\r\n"
+    "  spt,[c] for the separator, and pfx, and sfx, for the prefix and the suffix\r\n";
+
+// A README renamed, lines of which none can be read, random bytes: refused, nothing changes.
+TEST_F(SettingsFilesTest, AFileThatIsNoConfigurationIsRefusedAndChangesNothing)
+{
+    std::mt19937 random(7);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>(random() & 0xFF);
+    const std::pair<QString, std::string> cases[] = {
+        {"readme.orx", Readme},
+        {"malformed.orx",
+         "sint,1,2,3\r\ncalib,7\r\nmask,zz\r\nspt,;\r\nsbaud,1234,1\r\ncbaud,fast\r\n"
+         "soff,a,b,c,d,e,f,g,h,i,j\r\n"},
+        {"noise.orx", noise},
+    };
+    page->ApplyConfiguration(ParseConfigurationDump(Dump));
+    const DeviceConfiguration before = page->Configuration();
+    const std::string folderBefore = form1->Settings().values.DIR_CONFIGURATION;
+    QDir().mkpath(FolderPath() + "/files");
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        messages.shown.clear();
+        files.next = FolderPath() + "/files/" + name;
+        WriteFile(files.next, QByteArray::fromStdString(bytes));
+        Click(page->Button2);
+        EXPECT_EQ(page->Configuration(), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.shown[0].text,
+                  "Cannot load \"" + files.next + "\": it is not a configuration file.\r\n"
+                  "None of its lines could be read; the settings were left unchanged.");
+        EXPECT_FALSE(form1->Form3()->isVisible());
+        EXPECT_TRUE(form1->isEnabled());
+        EXPECT_EQ(form1->Settings().values.DIR_CONFIGURATION, folderBefore);
+    }
+}
+
+TEST_F(SettingsFilesTest, APartlyReadableFileNamesExactlyTheLinesThatChangedNothing)
+{
+    page->ApplyConfiguration(ParseConfigurationDump(Dump));
+    page->CheckBox37->setChecked(true);
+    DeviceConfiguration expected = page->Configuration();
+    WriteFile(FolderPath() + "/partly.orx",
+              "Configuration Mode\r\n\r\nsbaud,9600,0\r\nsint,9,9,9\r\ncalib,7,0.5\r\n"
+              "mask,00FFFF\r\nspt,[|]\r\nsfx,[LF]\r\nthe suffix is set with sfx, then its text\r\n"
+              "cbaud,1234,1\r\n");
+    files.next = FolderPath() + "/partly.orx";
+    Click(page->Button2);
+
+    expected.uartRateIndex = 2;
+    expected.handshake = false;
+    expected.speedCalibration = "1.000000";  // 7 is outside the calibration's range
+    expected.fuelCalibration = "0.500000";
+    for (int bit = 0; bit < DumpMaskBitCount; ++bit)
+        expected.mask[static_cast<std::size_t>(MaskBoxOfDumpBit(bit))] = bit < 16;
+    expected.separator = "|";
+    expected.suffix = "[LF]";
+    expected.version = "";
+    EXPECT_EQ(page->Configuration(), expected);  // AutoBaud and the CAN rate stay
+    EXPECT_EQ(messages.Texts(),
+              QStringList({"Calibration coefficients is between 0.000001 .. 1.999999",
+                           "These lines of the configuration could not be read; the settings "
+                           "they hold were left unchanged:\r\ncbaud,1234,1\r\nsint,9,9,9"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].kind, MsgKind::Warning);
 }
 
 TEST_F(SettingsFilesTest, NegativeRepeatTimesNeverReachTheDevice)
