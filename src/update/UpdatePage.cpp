@@ -137,6 +137,7 @@ void UpdatePage::Progress(std::int64_t page, std::int64_t pages)
 {
     progress_download->setMaximum(Clamped(pages));
     progress_download->setValue(Clamped(std::min(page, pages)));
+    page_ = page;
     if (page <= 0) {
         ProgressText->clear();
         return;
@@ -217,6 +218,7 @@ void UpdatePage::BitBtn2Click()
     uploading_ = true;
     ScopeExit done([this] { uploading_ = false; });
     firstPage_.invalidate();
+    page_ = 0;
     ProgressText->clear();
 
     UploadRequest request;
@@ -226,6 +228,10 @@ void UpdatePage::BitBtn2Click()
     request.known = knownDevice_;
     UploadSequence upload(*context_.link, *this, context_.overlay);
     const UploadResult result = upload.Run(request);
+    if (page_ > 0)
+        ProgressText->setText(QString::fromStdString(UploadEndText(
+            result.outcome == UploadOutcome::Success, Clamped(page_),
+            progress_download->maximum(), firstPage_.elapsed())));
     if (result.device)
         knownDevice_ = result.device;
     if (result.outcome == UploadOutcome::PortClosed)

@@ -64,6 +64,7 @@ private:
     bool uploading_ = false;
     std::optional<KnownDevice> knownDevice_;
     QElapsedTimer firstPage_;
+    std::int64_t page_ = 0;  // the page being sent, 0 before the first
 };
 
 }  // namespace tv

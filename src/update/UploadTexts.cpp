@@ -1,5 +1,6 @@
 #include "update/UploadTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "link/FindToken.h"
@@ -58,6 +59,17 @@ std::string UploadProgressText(int page, int pages, long long elapsedMs)
     std::snprintf(left, sizeof left, ", about %lld:%02lld left", leftSeconds / 60,
                   leftSeconds % 60);
     return text + left;
+}
+
+std::string UploadEndText(bool success, int page, int pages, long long elapsedMs)
+{
+    if (!success)
+        return "stopped at page " + std::to_string(page) + " of " + std::to_string(pages);
+    const long long seconds = (std::max(elapsedMs, 0LL) + 500) / 1000;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d of %d pages sent in %lld:%02lld", page, pages,
+                  seconds / 60, seconds % 60);
+    return text;
 }
 
 }  // namespace tv

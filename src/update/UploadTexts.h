@@ -58,5 +58,7 @@ std::optional<std::string> ProbedVersionLine(std::string_view reply);
 // "page n of m", and once a page is done an estimate of the time left, for the progress bar.
 // `elapsedMs` runs from the start of the first page; `page` is the page being sent (1..pages).
 std::string UploadProgressText(int page, int pages, long long elapsedMs);
+// Beside the bar once the upload has ended: how long the pages took, or where it stopped.
+std::string UploadEndText(bool success, int page, int pages, long long elapsedMs);
 
 }  // namespace tv

@@ -1,5 +1,6 @@
 // Every way an upload ends short of success: the bootloader's refusals and silence, the
 // power-cycle box, a device that answers too little, and the checks before the probe.
+#include <QLabel>
 #include <QListWidget>
 
 #include "UpdateFixture.h"
@@ -127,8 +128,10 @@ TEST_P(BootloaderAnswers, RefusalsRetriesAndSilence)
     log += c.log;
     EXPECT_EQ(Log(), log);
     EXPECT_EQ(messages.Texts(), c.success ? QStringList{"UPDATE SUCCESSFUL !!!"} : QStringList{});
-    if (c.success)
+    if (c.success) {
         EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), RefusedPages);
+    }
+    EXPECT_EQ(page->ProgressText->text().startsWith("stopped at page "), !c.success);
     EXPECT_FALSE(link().ReplyCaptureActive);
     EXPECT_FALSE(link().Timer_serial.isActive());
     EXPECT_EQ(link().ComPort1.BaudRate(), 115200);

@@ -127,6 +127,10 @@ TEST(UploadTexts, ProgressTellsThePageAndTheTimeLeft)
     EXPECT_EQ(UploadProgressText(64, 64, 63 * 220), "page 64 of 64, about 0:01 left");
     EXPECT_EQ(UploadProgressText(11, 400, 10 * 2000), "page 11 of 400, about 13:00 left");
     EXPECT_EQ(UploadProgressText(3, 10, -1), "page 3 of 10");
+
+    EXPECT_EQ(UploadEndText(true, 64, 64, 14'499), "64 of 64 pages sent in 0:14");
+    EXPECT_EQ(UploadEndText(true, 400, 400, 125'600), "400 of 400 pages sent in 2:06");
+    EXPECT_EQ(UploadEndText(false, 3, 64, 700), "stopped at page 3 of 64");
 }
 
 }  // namespace

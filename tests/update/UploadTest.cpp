@@ -57,7 +57,7 @@ TEST_P(EveryGeneration, UploadsItsSectionByteForByte)
     EXPECT_EQ(page->progress_download->maximum(), pageCount);
     EXPECT_EQ(page->progress_download->value(), pageCount);
     EXPECT_TRUE(page->ProgressText->text().startsWith(
-        QStringLiteral("page %1 of %1").arg(pageCount)));
+        QStringLiteral("%1 of %1 pages sent in 0:").arg(pageCount)));
     // The port stays at the bootloader's rate with the pump off until the button is left.
     EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
     EXPECT_FALSE(link().Timer_serial.isActive());
