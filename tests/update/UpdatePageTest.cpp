@@ -43,7 +43,8 @@ TEST_F(UpdatePageTest, ShowsTheDesignsControls)
     EXPECT_EQ(form1->TpageControl1->tabText(3), "Update");
     EXPECT_EQ(page->LabeledEdit4->text(), "...");
     EXPECT_TRUE(page->LabeledEdit4->isReadOnly());
-    EXPECT_EQ(Find<QLabel>(page, "LabeledEdit4Label")->text(), "UPD upgrade file for FMS interface");
+    EXPECT_EQ(Find<QLabel>(page, "LabeledEdit4Label")->text(),
+              "UPD upgrade file for FMS interface");
     EXPECT_EQ(page->BitBtn1->text(), "&Load update file");
     EXPECT_EQ(page->BitBtn2->text(), "&Upload");
     EXPECT_EQ(page->SaveLog->text(), "Save log");
