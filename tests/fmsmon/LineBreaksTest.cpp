@@ -25,7 +25,8 @@ TEST(LineBreaks, EachKindOfLineEndEndsOneLine)
         {"empty lines kept", {"\r\n\r\n", "\r\r", "\n\n"}, "\n\n\n\n\n"},
         {"LF CR is two line ends", {"a\n\rb"}, "a\n\nb"},
         {"CR, then an empty chunk, then LF", {"a\r", "", "\nb"}, "a\nb"},
-        {"other bytes unchanged", {std::string("\x00\xB0\t;\x1B", 5)}, std::string("\x00\xB0\t;\x1B", 5)},
+        {"other bytes unchanged", {std::string("\x00\xB0\t;\x1B", 5)},
+         std::string("\x00\xB0\t;\x1B", 5)},
     };
     for (const BreakCase& c : cases) {
         LineBreaks breaks;
