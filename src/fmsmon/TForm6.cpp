@@ -2,11 +2,15 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/Messages.h"
@@ -22,15 +26,23 @@ TForm6::TForm6() : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHin
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("T3 Thresholds"));
-    auto* grid = new QGridLayout;
+    // The fields scroll when the screen is too short for one column of 22 (a laptop at 120 dpi).
+    Fields = new QScrollArea(this);
+    Fields->setObjectName(QStringLiteral("T3Fields"));
+    Fields->setFrameShape(QFrame::NoFrame);
+    Fields->setWidgetResizable(true);
+    Fields->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fields = new QWidget(Fields);
+    auto* grid = new QGridLayout(fields);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(3);
     for (std::size_t i = 0; i < T3FieldCount; ++i) {
         const std::string_view caption = T3Fields[i].caption;
         Caption[i] = new QLabel(
-            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), this);
+            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), fields);
         Caption[i]->setObjectName(i == 0 ? QStringLiteral("THRESHOLD_RPM1")
                                          : QStringLiteral("StaticText%1").arg(i));
-        Edit[i] = new QLineEdit(this);
+        Edit[i] = new QLineEdit(fields);
         Edit[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         Edit[i]->setMaximumWidth(110);
         Caption[i]->setBuddy(Edit[i]);
@@ -49,12 +61,30 @@ TForm6::TForm6() : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHin
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addWidget(CANCEL);
+    Fields->setWidget(fields);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
+    layout->addWidget(Fields, 1);
     layout->addSpacing(6);
     layout->addLayout(buttons);
-    // A fixed dialog border: the dialog has the size of its contents.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm6::FitToScreen()
+{
+    // A fixed dialog border: the size of the contents, within the screen.
+    QWidget* fields = Fields->widget();
+    QSize size = fields->sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    size += QSize(margins.left() + margins.right(),
+                  margins.top() + margins.bottom() + 6 + Button1->sizeHint().height() +
+                      layout()->spacing() * 2);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Room for the window manager's title bar and borders.
+        const QSize room = screen->availableGeometry().size() - QSize(8, 32);
+        if (size.height() > room.height())
+            size.rwidth() += Fields->verticalScrollBar()->sizeHint().width();
+        size = size.boundedTo(room);
+    }
+    setFixedSize(size);
 }
 
 void TForm6::Attach(ProgramContext& context)
@@ -84,7 +114,7 @@ void TForm6::ShowThresholds(const T3Values& values)
         HoldDisabled(context_->mainWindow);
         StackAbove(this, context_->mainWindow);
     }
-    adjustSize();
+    FitToScreen();
     CentreOn(this, nullptr);
     show();
     raise();

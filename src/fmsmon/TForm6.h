@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace tv {
 
@@ -24,6 +25,7 @@ public:
     std::array<QLineEdit*, T3FieldCount> Edit{};  // Edit1 … Edit22
     QPushButton* Button1;  // SET
     QPushButton* CANCEL;
+    QScrollArea* Fields;
 
     void Attach(ProgramContext& context);
     // Fills the fields, holds the main window disabled and shows the dialog (not modal).
@@ -39,6 +41,7 @@ protected:
 
 private:
     void FormClose();
+    void FitToScreen();
     void EditingDone(int index);
 
     ProgramContext* context_ = nullptr;

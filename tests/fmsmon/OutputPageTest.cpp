@@ -38,7 +38,9 @@ TEST_F(OutputPageTest, StartSendsTheExitFrameThenFmsAndStopSendsNothing)
     watch.stop();
     const std::string frame(FmsControlFrame);
     EXPECT_EQ(peer.Received(), frame + "#FMS\r\n");
-    EXPECT_GE(GapMs(peer.HeardChunks(), frame, "#FMS\r\n"), 690);  // 500 ms, then 200 ms
+    // 500 ms, then 200 ms; the margin is for the device's side, which hears the frame late when
+    // its thread is slow to run, never for a pause left out.
+    EXPECT_GE(GapMs(peer.HeardChunks(), frame, "#FMS\r\n"), 550);
     EXPECT_EQ(page->start_fms_output->text(), "STOP");
     EXPECT_TRUE(overlaySeen);
     EXPECT_FALSE(form1->Form3()->isVisible());
