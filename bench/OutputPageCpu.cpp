@@ -52,6 +52,24 @@ private:
     tv::sim::OrvexDevice device_;
 };
 
+// The pump's route to the page, timing each chunk's way onto the page.
+class TimedRoute : public tv::OutputRoute {
+public:
+    explicit TimedRoute(tv::OutputRoute& route) : route_(route) {}
+    State OutputState() const override { return route_.OutputState(); }
+    void AppendOutput(std::string_view chunk) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        route_.AppendOutput(chunk);
+        longestNs = std::max(longestNs, timer.nsecsElapsed());
+    }
+    qint64 longestNs = 0;
+
+private:
+    tv::OutputRoute& route_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +97,8 @@ int main(int argc, char** argv)
         return 1;
     }
     link.Timer_serial.start();
+    TimedRoute route(*form1);
+    link.SetOutputRoute(&route);
     tv::OutputPage* page = form1->TabSheet_Output_FMS;
     form1->SetActivePage(page);
     page->start_fms_outputClick();
@@ -101,6 +121,7 @@ int main(int argc, char** argv)
     const auto measure = [&](const char* what) {
         largestGap = 0;
         ticks = 0;
+        route.longestNs = 0;
         sinceTick.invalidate();
         const std::size_t sentBefore = device.sent;
         QElapsedTimer wall;
@@ -117,6 +138,8 @@ int main(int argc, char** argv)
                     100.0 * cpu / elapsed);
         std::printf("  pump ticks          %8ld, largest gap %lld ms (interval 100 ms)\n", ticks,
                     static_cast<long long>(largestGap));
+        std::printf("  longest chunk shown %8.2f ms (memo, log, live values, chart)\n",
+                    route.longestNs / 1e6);
     };
     measure("a fresh memo");
     // A long drive: the memo holds its limit and drops a line for every line that arrives.
