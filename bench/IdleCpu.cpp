@@ -1,6 +1,5 @@
 // Measures the program's CPU use while idle and inside a long wait, with a port open and the
 // receive pump running. The goal is below 1 % of a core in both. Not a test: run it by hand.
-#include <sys/resource.h>  // RUSAGE_THREAD needs _GNU_SOURCE, which g++ defines
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ThreadCpu.h"
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
@@ -15,14 +15,6 @@
 #include "sim/PtyHost.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);  // the GUI thread alone, not the simulated device
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // A device that never answers.
 struct SilentDevice : tv::sim::SerialDevice {
@@ -35,9 +27,9 @@ void Measure(const char* what, F work)
 {
     QElapsedTimer wall;
     wall.start();
-    const double before = CpuSeconds();
+    const double before = ThreadCpuSeconds();
     work();
-    const double cpu = CpuSeconds() - before;
+    const double cpu = ThreadCpuSeconds() - before;
     std::printf("%-32s %6.2f %% of a core over %.1f s\n", what,
                 100.0 * cpu / (wall.elapsed() / 1000.0), wall.elapsed() / 1000.0);
 }

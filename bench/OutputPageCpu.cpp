@@ -2,7 +2,6 @@
 // Reports the GUI thread's CPU while the page shows the output (goal: at most 5 % of a core) and
 // the largest gap between two receive-pump ticks. Not a test: run it by hand,
 //   build/bench/output_page [seconds]   (each of two phases; default 60)
-#include <sys/resource.h>  // RUSAGE_THREAD needs _GNU_SOURCE, which g++ defines
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ThreadCpu.h"
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
@@ -22,14 +22,6 @@
 #include "sim/PtyHost.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);  // the GUI thread alone, not the simulated device
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The simulated device, counting what it sends.
 class CountingDevice : public tv::sim::SerialDevice {
@@ -126,9 +118,9 @@ int main(int argc, char** argv)
         const std::size_t sentBefore = device.sent;
         QElapsedTimer wall;
         wall.start();
-        const double before = CpuSeconds();
+        const double before = ThreadCpuSeconds();
         tv::Delay(seconds * 1000);
-        const double cpu = CpuSeconds() - before;
+        const double cpu = ThreadCpuSeconds() - before;
         const double elapsed = wall.elapsed() / 1000.0;
         const double bytes = static_cast<double>(device.sent - sentBefore);
         std::printf("%s, %.1f s:\n", what, elapsed);

@@ -3,7 +3,6 @@
 // with the floor the protocol sets: per page the 6-byte header and its "K", then for each of the
 // eight blocks the 10 ms pause, its 198 bytes and its "K". Goals: at most 1.10 times the floor,
 // and under 10 % of a core on the GUI thread. Not a test: run it by hand, build/bench/upload.
-#include <sys/resource.h>  // RUSAGE_THREAD needs _GNU_SOURCE, which g++ defines
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ThreadCpu.h"
 #include "app/Application.h"
 #include "app/Messages.h"
 #include "app/Startup.h"
@@ -29,14 +29,6 @@ namespace {
 constexpr int PageCount = 64;
 constexpr double Baud = 115200;
 constexpr double ByteSeconds = 10 / Baud;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);  // the GUI thread alone, not the simulated device
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // Answers every box with its first button, and notes when the last one came.
 struct Boxes : tv::MessageResponder {
@@ -100,14 +92,14 @@ int main(int argc, char** argv)
     QObject::connect(page->progress_download, &QProgressBar::valueChanged, [&](int value) {
         if (value == 1 && !pages.isValid()) {
             pages.start();
-            cpuAtFirstPage = CpuSeconds();
+            cpuAtFirstPage = ThreadCpuSeconds();
         }
     });
     QElapsedTimer whole;
     whole.start();
     page->BitBtn2Click();
     const double loopSeconds = pages.isValid() ? pages.elapsed() / 1000.0 : 0;
-    const double cpu = CpuSeconds() - cpuAtFirstPage;
+    const double cpu = ThreadCpuSeconds() - cpuAtFirstPage;
     const double wholeSeconds = whole.elapsed() / 1000.0;
 
     const bool success = boxes.texts == QStringList{QStringLiteral("UPDATE SUCCESSFUL !!!")} &&

@@ -26,6 +26,7 @@
 #include "link/TForm2.h"
 #include "link/TForm3.h"
 #include "support/ProgramTest.h"
+#include "support/ScriptedFiles.h"
 #include "support/ScriptedDevice.h"
 
 namespace tv::test {
@@ -42,27 +43,6 @@ const std::string Dump =
     "spt,[;]\r\n"
     "pfx,[NULL]\r\n"
     "sfx,[CR][LF]\r\n";
-
-// Answers the program's file dialogs with chosen paths.
-class ScriptedFiles : public FileDialogResponder {
-public:
-    ScriptedFiles() { SetFileDialogResponder(this); }
-    ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
-    QString OpenFile(QWidget*, const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        return next;
-    }
-    QString SaveFile(QWidget*, const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        return next;
-    }
-    bool OpenUrl(const QUrl&) override { return true; }
-
-    QString next;
-    std::vector<FileDialogRequest> requests;
-};
 
 class SettingsPageTest : public ProgramTest {
 protected:

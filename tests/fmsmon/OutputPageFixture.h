@@ -11,34 +11,12 @@
 #include "fmsmon/OutputPage.h"
 #include "link/DeviceLink.h"
 #include "support/ProgramTest.h"
+#include "support/ScriptedFiles.h"
 #include "support/ScriptedDevice.h"
 
 namespace tv::test {
 
 // Answers the program's file dialogs with a chosen path, and runs `during` while the dialog is
-// open.
-class ScriptedFiles : public FileDialogResponder {
-public:
-    ScriptedFiles() { SetFileDialogResponder(this); }
-    ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
-    QString OpenFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
-    QString SaveFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
-    bool OpenUrl(const QUrl&) override { return true; }
-
-    QString next;
-    std::function<void()> during;
-    std::vector<FileDialogRequest> requests;
-
-private:
-    QString Answer(const FileDialogRequest& request)
-    {
-        requests.push_back(request);
-        if (during)
-            during();
-        return next;
-    }
-};
-
 class OutputPageTest : public ProgramTest {
 protected:
     void SetUp() override

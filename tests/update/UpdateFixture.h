@@ -23,6 +23,7 @@
 #include "sim/OrvexDevice.h"
 #include "sim/PtyHost.h"
 #include "support/ProgramTest.h"
+#include "support/ScriptedFiles.h"
 #include "update/UpdateFile.h"
 #include "update/UpdatePage.h"
 
@@ -68,26 +69,6 @@ inline std::string OnTheWire(const std::string& pages)
     }
     return wire;
 }
-
-class ScriptedFiles : public FileDialogResponder {
-public:
-    ScriptedFiles() { SetFileDialogResponder(this); }
-    ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
-    QString OpenFile(QWidget*, const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        return next;
-    }
-    QString SaveFile(QWidget*, const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        return next;
-    }
-    bool OpenUrl(const QUrl&) override { return true; }
-
-    QString next;
-    std::vector<FileDialogRequest> requests;
-};
 
 class UpdateFixture : public ProgramTest {
 protected:

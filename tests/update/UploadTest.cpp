@@ -196,18 +196,19 @@ TEST_F(UploadTest, TheResetLeavesAtTheUsersRateBeforeTheSwitch)
     Connect(2400);
     UseFile(Sectioned(SectionPages));
     Upload();
-    const auto speeds = With([](sim::OrvexDevice& d) {
-        std::vector<std::pair<std::string, int>> chunks;
-        for (const sim::ReceivedChunk& chunk : d.Recording())
-            chunks.push_back({chunk.bytes, chunk.lineSpeed});
-        return chunks;
+    // Each byte heard with the line speed it was heard at; a command may arrive in several chunks.
+    const auto [bytes, speeds] = With([](sim::OrvexDevice& d) {
+        std::pair<std::string, std::vector<int>> heard;
+        for (const sim::ReceivedChunk& chunk : d.Recording()) {
+            heard.first += chunk.bytes;
+            heard.second.insert(heard.second.end(), chunk.bytes.size(), chunk.lineSpeed);
+        }
+        return heard;
     });
-    const auto reset = std::find_if(speeds.begin(), speeds.end(), [](const auto& chunk) {
-        return chunk.first.find("#RESET") != std::string::npos;
-    });
-    ASSERT_NE(reset, speeds.end());
-    EXPECT_EQ(reset->first, "#RESET\r\n");
-    EXPECT_EQ(reset->second, 2400);
+    const std::size_t reset = bytes.find("#RESET\r\n");
+    ASSERT_NE(reset, std::string::npos);
+    for (std::size_t i = reset; i < reset + 8; ++i)
+        EXPECT_EQ(speeds[i], 2400) << "byte " << i - reset << " of #RESET";
     EXPECT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// Answers the program's file dialogs in a test with chosen paths, and remembers each request.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "app/FileDialogs.h"
+
+namespace tv::test {
+
+class ScriptedFiles : public FileDialogResponder {
+public:
+    ScriptedFiles() { SetFileDialogResponder(this); }
+    ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
+    QString OpenFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
+    QString SaveFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
+    bool OpenUrl(const QUrl&) override { return true; }
+
+    QString next;                  // the path every dialog answers
+    std::function<void()> during;  // runs while a dialog is open
+    std::vector<FileDialogRequest> requests;
+
+private:
+    QString Answer(const FileDialogRequest& request)
+    {
+        requests.push_back(request);
+        if (during)
+            during();
+        return next;
+    }
+};
+
+}  // namespace tv::test
