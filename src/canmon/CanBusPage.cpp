@@ -1,5 +1,6 @@
 #include "canmon/CanBusPage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QEvent>
@@ -8,7 +9,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "app/LabeledEdit.h"
@@ -33,6 +36,37 @@ QString Latin1(const std::string& text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Draws a list line as plain text. The lines never wrap and always fit, and the style's text
+// layout (line breaking, eliding) made repainting the rows the page's largest cost on a busy bus.
+class PlainLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const QFontMetrics metrics(item.font);
+        const QPalette::ColorGroup group =
+            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        painter->drawText(QPoint(area.left() + 2, area.top() + (area.height() + metrics.ascent() -
+                                                                 metrics.descent()) / 2),
+                          text);
+        painter->restore();
+    }
+};
 
 QLineEdit* AddCounter(QLayout* layout, const char* name, const char* label, QWidget* parent)
 {
@@ -92,6 +126,7 @@ void CanBusPage::BuildLayout()
     ListBox1->setFont(mono);
     ListBox1->setFocusPolicy(Qt::NoFocus);
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new PlainLineDelegate(ListBox1));
     // A double click anywhere in the list clears it, below its last line too.
     ListBox1->viewport()->installEventFilter(this);
 
@@ -166,10 +201,10 @@ void CanBusPage::ResetList()
 
 void CanBusPage::RefreshList()
 {
-    // Row by row, and only what changed: on a busy bus a few rows change between two refreshes
-    // of a list that may hold thousands.
+    // Row by row, and only what changed: each changed row repaints alone, and a list of
+    // thousands costs little more than the rows in view. (Turning updates off and on around the
+    // change would repaint the whole list every time.)
     const std::vector<std::string>& lines = CanDisplayLines.Lines();
-    ListBox1->setUpdatesEnabled(false);
     while (shownLines_.size() > lines.size()) {
         delete ListBox1->takeItem(ListBox1->count() - 1);
         shownLines_.pop_back();
@@ -183,7 +218,6 @@ void CanBusPage::RefreshList()
             shownLines_[i] = lines[i];
         }
     }
-    ListBox1->setUpdatesEnabled(true);
 
     rate_.Update(decoder_.Frames(), clock_.elapsed());
     const QString counts[] = {QString::number(decoder_.Frames()),
@@ -209,7 +243,14 @@ void CanBusPage::ListBox1DblClick()
 
 void CanBusPage::ShowFrame(const StreamFrameTexts& frame)
 {
-    const LocalDateTime now = LocalNow();
+    // The local time costs a look at the time zone file each time; within one millisecond it
+    // is the same anyway.
+    const qint64 ms = clock_.elapsed();
+    if (ms != timeTakenAtMs_) {
+        timeTakenAtMs_ = ms;
+        frameTime_ = LocalNow();
+    }
+    const LocalDateTime& now = frameTime_;
     if (CheckBox_can_file->isChecked())
         CaptureLines.push_back(FormatCaptureLine(now, frame.raw));
     if (CanDisplayLines.ShowFrame(now, frame) == CanDisplayList::Placement::Service) {

@@ -94,6 +94,8 @@ private:
     CanStreamDecoder decoder_;
     FrameRateMeter rate_;
     QElapsedTimer clock_;
+    LocalDateTime frameTime_;  // the local time of the millisecond timeTakenAtMs_
+    qint64 timeTakenAtMs_ = -1;
     std::vector<std::string> shownLines_;  // what ListBox1 holds, to change only changed rows
     bool captureFailureShown_ = false;
 };
