@@ -61,6 +61,9 @@ struct DeviceOptions {
 
     // Hears and records, never sends a byte.
     bool silent = false;
+    // Takes in bytes only after their time on the line at the port's speed (ten bits a byte), as a
+    // real UART does: a pseudo-terminal hands them over at once. Answers follow from then.
+    bool paceInput = false;
     // Start with a restart through the bootloader instead of a running application.
     bool bootOnStart = false;
     // Seed of the vehicle model's small variations.

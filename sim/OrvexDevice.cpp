@@ -79,13 +79,42 @@ void OrvexDevice::Receive(std::string_view bytes, Clock::time_point now)
     Advance(now);
     const bool heard = Hears();
     Record(bytes, last_, heard);
-    if (heard)
+    if (!heard || bytes.empty())
+        return;
+    if (!options_.paceInput) {
         Dispatch(bytes, last_);
+        return;
+    }
+    const int rate = lineSpeed_ > 0 ? lineSpeed_ : line_.Rate();
+    const Clock::duration byteTime = std::chrono::nanoseconds(10'000'000'000LL / rate);
+    const Clock::time_point start = std::max(inputDoneAt_, last_);
+    inputDoneAt_ = start + byteTime * static_cast<long long>(bytes.size());
+    pacedIn_.push_back({start, std::string(bytes), byteTime});
+    TakePacedInput(last_);
+}
+
+void OrvexDevice::TakePacedInput(Clock::time_point now)
+{
+    while (!pacedIn_.empty()) {
+        PacedChunk& chunk = pacedIn_.front();
+        if (now < chunk.start + chunk.byteTime)
+            return;
+        const auto arrived = static_cast<std::size_t>((now - chunk.start) / chunk.byteTime);
+        const std::size_t take = std::min(arrived, chunk.bytes.size());
+        const std::string bytes = chunk.bytes.substr(0, take);
+        chunk.bytes.erase(0, take);
+        chunk.start += chunk.byteTime * static_cast<long long>(take);
+        const Clock::time_point in = chunk.start;
+        if (chunk.bytes.empty())
+            pacedIn_.pop_front();
+        Dispatch(bytes, in);
+    }
 }
 
 std::string OrvexDevice::Poll(Clock::time_point now)
 {
     Advance(now);
+    TakePacedInput(last_);
     std::string out = line_.Release(last_);
     if (options_.strictBaud && !SpeedMatches(lineSpeed_))
         out.clear();  // sent at a speed the port does not listen at
@@ -269,6 +298,7 @@ void OrvexDevice::Restart(Clock::time_point now)
     line_.SetRate(BootloaderRate);
     commands_.Clear();
     stream_.Clear();
+    pacedIn_.clear();
     announced_ = false;
     announceAt_ = now + BootAnnounceDelay;
 }

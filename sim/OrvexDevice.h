@@ -96,6 +96,8 @@ private:
     void Advance(Clock::time_point now);
     void AdvanceApplication(Clock::time_point now);
     void Dispatch(std::string_view bytes, Clock::time_point now);
+    // Dispatches the paced input that has come in by `now`.
+    void TakePacedInput(Clock::time_point now);
     void Execute(const Command& command, Clock::time_point now);
     void ExecuteConfig(ConfigCommand which, const Command& command, Clock::time_point now);
     bool LeaveLogMode(const ReceivedFrame& frame, Clock::time_point now);
@@ -116,6 +118,14 @@ private:
     Clock::time_point last_{};
 
     int lineSpeed_ = 0;
+    // Paced input: bytes still on their way in, the first starting at `start`.
+    struct PacedChunk {
+        Clock::time_point start;
+        std::string bytes;
+        Clock::duration byteTime;
+    };
+    std::deque<PacedChunk> pacedIn_;
+    Clock::time_point inputDoneAt_{};  // when the paced input has all come in
     int previousSpeed_ = 0;
     bool speedChangeUnstamped_ = false;
     Clock::time_point speedChangedAt_{};

@@ -22,8 +22,10 @@ constexpr std::array<std::string_view, 5> HeaderLines = {
 
 std::string ReasonOf(int error)
 {
-    return std::generic_category().message(error);
+    return std::generic_category().message(error != 0 ? error : EIO);
 }
+
+constexpr int MaxLinkHops = 40;
 
 }  // namespace
 
@@ -118,33 +120,55 @@ bool ReadSettingsText(std::string_view text, AppSettings& values)
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes)
 {
     namespace fs = std::filesystem;
+    const std::string shown = PathToUtf8(target);
+    const auto fail = [&](const std::string& reason) {
+        throw std::runtime_error("Cannot write \"" + shown + "\": " + reason);
+    };
+    // A link stays a link: the file it leads to is the one replaced.
+    fs::path file = target;
+    for (int hops = 0;; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(file, error))
+            break;
+        if (hops == MaxLinkHops)
+            fail(ReasonOf(ELOOP));
+        const fs::path next = fs::read_symlink(file, error);
+        if (error)
+            fail(error.message());
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    std::error_code statusError;
+    const fs::file_status old = fs::status(file, statusError);
+
     std::random_device random;
     const fs::path temporary =
-        target.parent_path() /
-        PathFromUtf8("." + PathToUtf8(target.filename()) + "." + std::to_string(random()) + ".tmp");
-    const std::string shown = PathToUtf8(target);
+        file.parent_path() /
+        PathFromUtf8("." + PathToUtf8(file.filename()) + "." + std::to_string(random()) + ".tmp");
+    const auto failRemoving = [&](const std::string& reason) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        fail(reason);
+    };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            const int error = errno;
-            throw std::runtime_error("Cannot write \"" + shown + "\": " + ReasonOf(error));
+        if (!out)
+            fail(ReasonOf(errno));
+        // The old file's mode before its contents go in, so they are never more widely readable.
+        if (fs::is_regular_file(old)) {
+            std::error_code error;
+            fs::permissions(temporary, old.permissions(), fs::perm_options::replace, error);
+            if (error)
+                failRemoving(error.message());
         }
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out) {
-            const int error = errno;
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw std::runtime_error("Cannot write \"" + shown + "\": " + ReasonOf(error));
-        }
+        if (!out)
+            failRemoving(ReasonOf(errno));
     }
     std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw std::runtime_error("Cannot write \"" + shown + "\": " + error.message());
-    }
+    fs::rename(temporary, file, error);
+    if (error)
+        failRemoving(error.message());
 }
 
 SettingsFile::SettingsFile(std::filesystem::path folder, std::string programDir)
@@ -175,6 +199,8 @@ bool SettingsFile::ReadSettingsFile()
     std::error_code error;
     if (!std::filesystem::exists(FilePath(), error))
         return false;
+    // A file that exists but cannot be read leaves these, as one that lacks the keys does.
+    values.CURRENT_DIR = values.DIR_CONFIGURATION = values.DIR_UPD = values.DIR_CAN_LOG = ".";
     std::ifstream in(FilePath(), std::ios::binary);
     if (!in)
         return false;
@@ -195,10 +221,18 @@ void SettingsFile::WriteSettingsFile()
     ReplaceFileAtomically(FilePath(), FormatSettingsFile(values, programDir_));
 }
 
-void SettingsFile::MoveFiles(std::string_view extension, const std::string& target)
+std::filesystem::path SettingsFile::WorkingFolder(const std::string& value) const
+{
+    const std::filesystem::path path = PathFromUtf8(value);
+    return path.is_absolute() ? path : folder_ / path;
+}
+
+void SettingsFile::MoveFiles(std::string_view extension, const std::filesystem::path& target)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::equivalent(folder_, target, error))
+        return;  // a copy onto itself would fail anyway
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const fs::directory_entry& entry = *it;
         const std::string name = PathToUtf8(entry.path().filename());
@@ -207,7 +241,7 @@ void SettingsFile::MoveFiles(std::string_view extension, const std::string& targ
             !entry.is_regular_file(typeError) || !name.ends_with(extension))
             continue;
         std::error_code copyError;
-        fs::copy_file(entry.path(), PathFromUtf8(target) / PathFromUtf8(name),
+        fs::copy_file(entry.path(), target / PathFromUtf8(name),
                       fs::copy_options::overwrite_existing, copyError);
         if (!copyError) {
             std::error_code removeError;
@@ -218,12 +252,16 @@ void SettingsFile::MoveFiles(std::string_view extension, const std::string& targ
 
 void SettingsFile::CreateWorkingDirectories()
 {
+    // Where the settings point, which is the program's folder even when the program was started
+    // from another one: the file dialogs open there.
     std::error_code ignored;
-    std::filesystem::create_directory(folder_ / "CONFIGURATION", ignored);
-    MoveFiles(".orx", values.DIR_CONFIGURATION);
-    std::filesystem::create_directory(folder_ / "UPD", ignored);
-    MoveFiles(".upd", values.DIR_UPD);
-    std::filesystem::create_directory(folder_ / "CAN_LOG", ignored);
+    const std::filesystem::path configuration = WorkingFolder(values.DIR_CONFIGURATION);
+    std::filesystem::create_directory(configuration, ignored);
+    MoveFiles(".orx", configuration);
+    const std::filesystem::path update = WorkingFolder(values.DIR_UPD);
+    std::filesystem::create_directory(update, ignored);
+    MoveFiles(".upd", update);
+    std::filesystem::create_directory(WorkingFolder(values.DIR_CAN_LOG), ignored);
 }
 
 void SettingsFile::StartUp()

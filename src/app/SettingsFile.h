@@ -31,7 +31,8 @@ bool IsMalformedSettingsText(std::string_view text);
 // value (the last occurrence wins). Returns false for a malformed text, after the fallbacks.
 bool ReadSettingsText(std::string_view text, AppSettings& values);
 
-// The settings file in `folder` (the process's current folder in the program).
+// The settings file in `folder` (the process's current folder in the program). The working
+// folders of a first run are made where the settings point, in the program's folder.
 class SettingsFile {
 public:
     SettingsFile(std::filesystem::path folder, std::string programDir);
@@ -49,13 +50,15 @@ public:
     // Replaces the file with the current values. The new text goes to a temporary file first, so a
     // failure never leaves a truncated file. Throws std::runtime_error with the system's reason.
     void WriteSettingsFile();
-    // Creates "CONFIGURATION", "UPD" and "CAN_LOG" and moves loose "*.orx" and "*.upd" files.
+    // Creates the folders DIR_CONFIGURATION, DIR_UPD and DIR_CAN_LOG name (relative ones in
+    // Folder()) and moves the loose "*.orx" and "*.upd" files of Folder() into the first two.
     void CreateWorkingDirectories();
     // Start-up: read; a file that cannot be read is deleted and created anew with its folders.
     void StartUp();
 
 private:
-    void MoveFiles(std::string_view extension, const std::string& target);
+    std::filesystem::path WorkingFolder(const std::string& value) const;
+    void MoveFiles(std::string_view extension, const std::filesystem::path& target);
 
     std::filesystem::path folder_;
     std::string programDir_;
@@ -66,8 +69,9 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 std::string PathToUtf8(const std::filesystem::path& path);
 
 // Writes `bytes` to `target` through a temporary file beside it, replacing `target` only when the
-// new file is complete. Throws std::runtime_error with the system's reason on failure; the old
-// file is then left as it was.
+// new file is complete. A file replaced keeps its mode; when `target` is a symbolic link, the
+// file it leads to is replaced and the link stays. Throws std::runtime_error with the system's
+// reason on failure; the old file is then left as it was.
 void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace tv

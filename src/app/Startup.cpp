@@ -9,6 +9,7 @@
 #include "link/TForm3.h"
 #include "sim/DemoDevice.h"
 #include "update/TForm7.h"
+#include "update/UpdatePage.h"
 
 namespace tv {
 
@@ -90,6 +91,7 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     auto form7 = std::make_unique<TForm7>();
     form1->AttachForms(std::move(form2), std::move(form3), std::move(form5), std::move(form6),
                        std::move(form7));
+    form1->TabSheet_update->SetSupportEmail(options.supportEmail);
     form1->show();
     if (!demoFailure.isEmpty())
         ShowMessageBox(form1.get(),

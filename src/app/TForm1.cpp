@@ -24,6 +24,7 @@
 #include "canmon/CanBusPage.h"
 #include "canmon/TForm5.h"
 #include "config/SettingsPage.h"
+#include "fmsmon/LiveValues.h"
 #include "fmsmon/OutputPage.h"
 #include "fmsmon/TForm6.h"
 #include "link/Delay.h"
@@ -103,6 +104,11 @@ TForm1::TForm1()
     TpageControl1->addTab(TabSheet_Output_FMS, QStringLiteral("RS232 Output"));
     TpageControl1->addTab(TabSheet_update, QStringLiteral("Update"));
     setCentralWidget(TpageControl1);
+    // The output page reads its T frames with the delimiters that the Settings page holds.
+    TabSheet_Output_FMS->SetDelimiterSource([this] {
+        const DeviceConfiguration config = TabSheet_settings->Configuration();
+        return DelimitersFromSettings(config.separator, config.prefix, config.suffix);
+    });
     connect(TpageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (!programmaticPageChange_)
             TpageControl1Change(index);
@@ -167,6 +173,7 @@ void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> 
         TabSheet_can_network->PortClosed();
         TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("START"));
     });
+    TabSheet_Output_FMS->SetThresholdsDialog(form6_.get());
     context_.overlay = form3_.get();
     context_.canState = form5_.get();
     link_.SetOverlay(form3_.get());

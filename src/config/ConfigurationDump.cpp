@@ -1,5 +1,7 @@
 #include "config/ConfigurationDump.h"
 
+#include <algorithm>
+
 #include "canmon/HexText.h"
 #include "config/EditingRules.h"
 #include "config/Utf8.h"
@@ -10,6 +12,8 @@ namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
 
+enum class ConfigurationTextKind { DeviceDump, File };
+
 std::optional<bool> FlagAtEnd(std::string_view line)
 {
     if (line.ends_with(",1"))
@@ -19,54 +23,75 @@ std::optional<bool> FlagAtEnd(std::string_view line)
     return std::nullopt;
 }
 
-// The index of the last rate whose "key,rate" occurs in the line.
+struct RateAndFlag {
+    int rateIndex = 0;
+    bool flag = false;
+};
+
+// A dump's line: the last rate whose "key,rate" occurs in it, and the flag at its end.
 template <std::size_t N>
-std::optional<int> LastRateIn(std::string_view line, std::string_view key,
-                              const std::array<std::string_view, N>& rates)
+std::optional<RateAndFlag> DumpRateLine(std::string_view line, std::string_view key,
+                                        const std::array<std::string_view, N>& rates)
 {
-    std::optional<int> index;
+    std::optional<RateAndFlag> result;
     for (std::size_t i = 0; i < N; ++i) {
         const std::string pattern = std::string(key) + "," + std::string(rates[i]);
         if (line.find(pattern) != std::string_view::npos)
-            index = static_cast<int>(i);
+            result = RateAndFlag{static_cast<int>(i), FlagAtEnd(line).value_or(false)};
     }
-    return index;
+    return result;
 }
 
-// Steps 5 and 6. Returns false when some value was missing or not an integer.
-bool ReadTenValues(std::string_view line, std::string_view key,
-                   std::array<std::optional<std::string>, FrameCount>& values)
+// A file's line: exactly "key," rate, then ",0", ",1" or nothing.
+template <std::size_t N>
+std::optional<RateAndFlag> FileRateLine(std::string_view line, std::string_view key,
+                                        const std::array<std::string_view, N>& rates)
 {
-    const std::string_view rest = line.substr(key.size());
-    bool complete = true;
-    std::size_t pos = 0;
-    for (int i = 0; i < FrameCount; ++i) {
-        std::string_view value;
-        const std::size_t comma = i + 1 < FrameCount ? rest.find(',', pos) : std::string_view::npos;
-        if (comma == std::string_view::npos) {
-            value = rest.substr(pos);
-            complete = complete && i + 1 == FrameCount;
-        } else {
-            value = rest.substr(pos, comma - pos);
-        }
-        if (IsIntegerText(value))
-            values[static_cast<std::size_t>(i)] = std::string(value);
-        else
-            complete = false;
-        if (comma == std::string_view::npos)
-            break;
-        pos = comma + 1;
+    if (line.size() <= key.size() || line[key.size()] != ',')
+        return std::nullopt;
+    std::string_view rest = line.substr(key.size() + 1);
+    bool flag = false;
+    if (const std::optional<bool> end = FlagAtEnd(rest)) {
+        flag = *end;
+        rest.remove_suffix(2);
     }
-    return complete;
+    const auto found = std::find(rates.begin(), rates.end(), rest);
+    if (found == rates.end())
+        return std::nullopt;
+    return RateAndFlag{static_cast<int>(found - rates.begin()), flag};
 }
 
-std::array<bool, DumpMaskBitCount> MaskBits(std::string_view digits)
+// Exactly ten comma-separated integer texts after the key.
+std::optional<std::array<std::string, FrameCount>> TenValues(std::string_view line,
+                                                             std::string_view key)
+{
+    std::array<std::string, FrameCount> values;
+    std::string_view rest = line.substr(key.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::size_t comma = rest.find(',');
+        const bool last = i + 1 == values.size();
+        if ((comma == std::string_view::npos) != last)
+            return std::nullopt;
+        const std::string_view value = rest.substr(0, comma);
+        if (!IsIntegerText(value))
+            return std::nullopt;
+        values[i] = std::string(value);
+        if (!last)
+            rest.remove_prefix(comma + 1);
+    }
+    return values;
+}
+
+std::optional<std::array<bool, DumpMaskBitCount>> MaskBits(std::string_view digits,
+                                                           ConfigurationTextKind kind)
 {
     std::array<bool, DumpMaskBitCount> bits{};
-    for (char c : digits) {
-        if (HexDigitValue(c) < 0)
-            return bits;
-    }
+    const bool hexadecimal = std::all_of(digits.begin(), digits.end(),
+                                         [](char c) { return HexDigitValue(c) >= 0; });
+    if (kind == ConfigurationTextKind::File && (digits.empty() || !hexadecimal))
+        return std::nullopt;
+    if (!hexadecimal)
+        return bits;
     for (int bit = 0; bit < DumpMaskBitCount; ++bit) {
         const std::size_t fromEnd = static_cast<std::size_t>(bit / 4);
         if (fromEnd >= digits.size())
@@ -75,6 +100,131 @@ std::array<bool, DumpMaskBitCount> MaskBits(std::string_view digits)
         bits[static_cast<std::size_t>(bit)] = ((digit >> (bit % 4)) & 1) != 0;
     }
     return bits;
+}
+
+// The separator character of a "spt," line, before its rule.
+std::optional<std::string_view> SeparatorIn(std::string_view line, ConfigurationTextKind kind)
+{
+    if (kind == ConfigurationTextKind::File) {
+        constexpr std::string_view Open = "spt,[";
+        if (line.size() <= Open.size() + 1 || !line.starts_with(Open) || !line.ends_with(']'))
+            return std::nullopt;
+        const std::string_view inside = line.substr(Open.size(), line.size() - Open.size() - 1);
+        if (Utf8CharLength(inside, 0) != inside.size())
+            return std::nullopt;
+        return inside;
+    }
+    const std::size_t bracket = line.find('[');
+    if (bracket == std::string_view::npos || bracket + 1 >= line.size())
+        return std::nullopt;
+    return line.substr(bracket + 1, Utf8CharLength(line, bracket + 1));
+}
+
+std::optional<std::string_view> FindLine(std::string_view text, std::string_view key,
+                                         ConfigurationTextKind kind)
+{
+    return kind == ConfigurationTextKind::File ? FindConfigurationFileLine(text, key)
+                                               : FindConfigurationLine(text, key);
+}
+
+ParsedConfigurationDump Parse(std::string_view text, ConfigurationTextKind kind)
+{
+    ParsedConfigurationDump result;
+    const auto line = [&](std::string_view key) { return FindLine(text, key, kind); };
+    const auto unread = [&](std::string_view key, std::string_view whole) {
+        result.unreadLines.push_back({std::string(key), std::string(whole)});
+    };
+    const auto byRule = [&](const RuleTextResult& rule) {
+        if (rule.message && std::find(result.messages.begin(), result.messages.end(),
+                                      *rule.message) == result.messages.end())
+            result.messages.emplace_back(*rule.message);
+        return rule.text;
+    };
+
+    if (const auto found = line("ver,"))
+        result.version = std::string(*found);
+    else if (kind == ConfigurationTextKind::DeviceDump &&
+             text.find("ver,") != std::string_view::npos)
+        result.version = std::string();
+
+    const auto rates = [&](std::string_view key, const auto& texts, std::optional<bool>& flag,
+                           std::optional<int>& index) {
+        const auto found = line(key);
+        if (!found)
+            return;
+        const std::optional<RateAndFlag> read = kind == ConfigurationTextKind::File
+                                                    ? FileRateLine(*found, key, texts)
+                                                    : DumpRateLine(*found, key, texts);
+        if (!read)
+            return unread(key, *found);
+        flag = read->flag;
+        index = read->rateIndex;
+        ++result.readLines;
+    };
+    rates("sbaud", UartRateTexts, result.handshake, result.uartRateIndex);
+    rates("cbaud", CanRateTexts, result.autoBaud, result.canRateIndex);
+
+    if (const auto found = line("sint,")) {
+        if (const auto values = TenValues(*found, "sint,")) {
+            // Whatever sets a repeat time leaves one the device accepts.
+            for (std::size_t i = 0; i < values->size(); ++i)
+                result.repeatTimes[i] = RepeatTimeRule((*values)[i]).text;
+            ++result.readLines;
+        } else {
+            unread("sint,", *found);
+        }
+    }
+    if (const auto found = line("soff,")) {
+        if (const auto values = TenValues(*found, "soff,")) {
+            std::copy(values->begin(), values->end(), result.startDelays.begin());
+            ++result.readLines;
+        } else {
+            unread("soff,", *found);
+        }
+    }
+
+    if (const auto found = line("mask,")) {
+        result.maskBits = MaskBits(found->substr(5), kind);
+        if (result.maskBits)
+            ++result.readLines;
+        else
+            unread("mask,", *found);
+    }
+
+    if (const auto found = line("calib,")) {
+        const std::string_view rest = found->substr(6);
+        const std::size_t comma = rest.find(',');
+        const std::string_view speed = rest.substr(0, comma);
+        const std::string_view fuel =
+            comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (comma != std::string_view::npos && IsDecimalNumberText(speed) &&
+            IsDecimalNumberText(fuel)) {
+            result.speedCalibration = byRule(CalibrationRule(speed));
+            result.fuelCalibration = byRule(CalibrationRule(fuel));
+            ++result.readLines;
+        } else {
+            unread("calib,", *found);
+        }
+    }
+
+    if (const auto found = line("spt,")) {
+        if (const auto separator = SeparatorIn(*found, kind)) {
+            result.separator = byRule(SeparatorRule(*separator));
+            ++result.readLines;
+        } else {
+            unread("spt,", *found);
+        }
+    }
+
+    if (const auto found = line("pfx,")) {
+        result.prefix = std::string(found->substr(4));
+        ++result.readLines;
+    }
+    if (const auto found = line("sfx,")) {
+        result.suffix = std::string(found->substr(4));
+        ++result.readLines;
+    }
+    return result;
 }
 
 }  // namespace
@@ -92,75 +242,31 @@ std::optional<std::string_view> FindConfigurationLine(std::string_view text, std
     return text.substr(start, end - start);
 }
 
+std::optional<std::string_view> FindConfigurationFileLine(std::string_view text,
+                                                          std::string_view key)
+{
+    if (key.empty())
+        return std::nullopt;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find(LineEnd, start);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view line = text.substr(start, end - start);
+        if (line.starts_with(key))
+            return line;
+        start = end + LineEnd.size();
+    }
+    return std::nullopt;
+}
+
 ParsedConfigurationDump ParseConfigurationDump(std::string_view text)
 {
-    ParsedConfigurationDump result;
-    const auto unread = [&](std::string_view key, std::string_view line) {
-        result.unreadLines.push_back({std::string(key), std::string(line)});
-    };
+    return Parse(text, ConfigurationTextKind::DeviceDump);
+}
 
-    if (const auto line = FindConfigurationLine(text, "ver,"))
-        result.version = std::string(*line);
-    else if (text.find("ver,") != std::string_view::npos)
-        result.version = std::string();
-
-    if (const auto line = FindConfigurationLine(text, "sbaud")) {
-        result.handshake = FlagAtEnd(*line);
-        result.uartRateIndex = LastRateIn(*line, "sbaud", UartRateTexts);
-        if (!result.uartRateIndex)
-            unread("sbaud", *line);
-    }
-    if (const auto line = FindConfigurationLine(text, "cbaud")) {
-        result.autoBaud = FlagAtEnd(*line);
-        result.canRateIndex = LastRateIn(*line, "cbaud", CanRateTexts);
-        if (!result.canRateIndex)
-            unread("cbaud", *line);
-    }
-
-    if (const auto line = FindConfigurationLine(text, "sint,");
-        line && !ReadTenValues(*line, "sint,", result.repeatTimes))
-        unread("sint,", *line);
-    if (const auto line = FindConfigurationLine(text, "soff,");
-        line && !ReadTenValues(*line, "soff,", result.startDelays))
-        unread("soff,", *line);
-
-    if (const auto line = FindConfigurationLine(text, "mask,"))
-        result.maskBits = MaskBits(line->substr(5));
-
-    if (const auto line = FindConfigurationLine(text, "calib,")) {
-        const std::string_view rest = line->substr(6);
-        const std::size_t comma = rest.find(',');
-        const std::string_view speed = rest.substr(0, comma);
-        bool complete = comma != std::string_view::npos;
-        if (IsDecimalNumberText(speed))
-            result.speedCalibration = std::string(speed);
-        else
-            complete = false;
-        if (comma != std::string_view::npos) {
-            const std::string_view fuel = rest.substr(comma + 1);
-            if (IsDecimalNumberText(fuel))
-                result.fuelCalibration = std::string(fuel);
-            else
-                complete = false;
-        }
-        if (!complete)
-            unread("calib,", *line);
-    }
-
-    if (const auto line = FindConfigurationLine(text, "spt,")) {
-        const std::size_t bracket = line->find('[');
-        if (bracket == std::string_view::npos || bracket + 1 >= line->size())
-            unread("spt,", *line);
-        else
-            result.separator =
-                std::string(line->substr(bracket + 1, Utf8CharLength(*line, bracket + 1)));
-    }
-
-    if (const auto line = FindConfigurationLine(text, "pfx,"))
-        result.prefix = std::string(line->substr(4));
-    if (const auto line = FindConfigurationLine(text, "sfx,"))
-        result.suffix = std::string(line->substr(4));
-    return result;
+ParsedConfigurationDump ParseConfigurationFile(std::string_view text)
+{
+    return Parse(text, ConfigurationTextKind::File);
 }
 
 std::string UnreadLinesMessage(const std::vector<UnreadLine>& lines)

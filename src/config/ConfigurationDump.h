@@ -1,24 +1,26 @@
 #pragma once
 // Reading a configuration text (the device's dump, or a configuration file) into page values.
 //
-// A line for key K runs from the first occurrence of K anywhere in the text up to, not including,
-// the first CR LF after it; without such a CR LF the line is skipped. Matching is case-sensitive.
+// The dump: a line for key K runs from the first occurrence of K anywhere in the text up to, not
+// including, the first CR LF after it; without such a CR LF the line is skipped. A file: the same,
+// but K counts only where a line starts, so that a text that merely mentions a key sets nothing.
+// Matching is case-sensitive.
 //
-// Lines the page cannot take in full: the line's readable values are still set, the controls of
-// the others keep their values, and the line is listed in `unreadLines` so that the page can name
-// it in one message. Decided here:
-//  - "sint," / "soff,": the values are the comma-separated fields after the key; the first nine go
-//    to frames 1 … 9 and the rest of the line after the tenth comma to frame 10. With fewer than
-//    ten fields only the fields present are set (from frame 1 up). A value that is not an integer
-//    text (EditingRules.h) is not set, for repeat times and start delays alike; so with more than
-//    ten fields frame 10 ("10,11") is not set either.
-//  - "calib,": a value that is not a decimal number is not set; with one value only the speed is
-//    set.
-//  - "spt,": no "[", or nothing after it on the line, sets nothing. The separator is one UTF-8
-//    character.
-//  - "sbaud" / "cbaud": a line that names none of the known rates selects nothing and is listed
-//    (its ",1" / ",0" flag still counts).
-// A mask with a character that is not hexadecimal is not unreadable: it unchecks the twenty boxes.
+// A line is read whole or not at all: a line the page cannot take in full sets nothing and is
+// listed in `unreadLines`, so that the one message naming those lines is true. Decided here:
+//  - "sbaud" / "cbaud": a dump's line selects the last known rate that occurs in it and takes its
+//    flag from a ",1" / ",0" end (off without one); a file's line is exactly the key, ",", a known
+//    rate, and ",0", ",1" or nothing. Without a known rate the line is unread, and Handshake or
+//    AutoBaud keeps its state.
+//  - "sint," / "soff,": exactly ten comma-separated integer texts (EditingRules.h). A repeat time
+//    is set as the repeat-time rule leaves it (a negative one as "0"); start delays as they stand.
+//  - "mask,": in a dump, a character that is not hexadecimal unchecks the twenty boxes; in a file
+//    such a mask, or an empty one, is unread.
+//  - "calib,": exactly two decimal numbers, each set as the calibration rule leaves it (a value
+//    outside 0.000001 … 1.999999 as "1.000000").
+//  - "spt,": a dump's separator is the UTF-8 character after the first "["; a file's line is
+//    exactly "spt,[", one character, "]". Set as the separator rule leaves it.
+//  - "pfx," / "sfx,": any text.
 #include <array>
 #include <optional>
 #include <string>
@@ -33,8 +35,11 @@ namespace tv {
 inline constexpr std::array<std::string_view, 10> ConfigurationKeys = {
     "ver,", "sbaud", "cbaud", "sint,", "soff,", "mask,", "calib,", "spt,", "pfx,", "sfx,"};
 
-// The line of `key`, without its CR LF, or nullopt when it is skipped.
+// The line of `key`, without its CR LF, or nullopt when it is skipped: anywhere in a dump, at the
+// start of a line in a file.
 std::optional<std::string_view> FindConfigurationLine(std::string_view text, std::string_view key);
+std::optional<std::string_view> FindConfigurationFileLine(std::string_view text,
+                                                          std::string_view key);
 
 struct UnreadLine {
     std::string key;   // one of ConfigurationKeys
@@ -46,16 +51,16 @@ struct UnreadLine {
 // declared, control by control, letting every change run its rule (SettingsPageModel.h does the
 // same over a DeviceConfiguration). A nullopt sets nothing.
 struct ParsedConfigurationDump {
-    // Step 1, always: uncheck Handshake (CheckBox35) and AutoBaud (CheckBox37).
-    // Step 2, LabeledEdit7: the "ver," line; "" when no CR LF follows "ver,"; nullopt when the
-    // text has no "ver," (the field's content is then not relied on).
+    // Step 2, LabeledEdit7: the "ver," line; in a dump "" when no CR LF follows "ver,"; nullopt
+    // when there is none (the field's content is then not relied on).
     std::optional<std::string> version;
-    // Step 3: Handshake from the line's ",1" / ",0" end, then the UART rate button that ends
-    // checked (RadioButton9 + index).
+    // Steps 1 and 3: Handshake (CheckBox35), then the UART rate button that ends checked
+    // (RadioButton9 + index). Both nullopt when no UART line was read: Handshake is unchecked
+    // only by a line that says so.
     std::optional<bool> handshake;
     std::optional<int> uartRateIndex;
-    // Step 4: the same for AutoBaud and the CAN rate (RadioButton1 + index); the later, longer
-    // match wins ("cbaud,500000" over "cbaud,50000").
+    // Steps 1 and 4: the same for AutoBaud (CheckBox37) and the CAN rate (RadioButton1 + index);
+    // in a dump the later, longer match wins ("cbaud,500000" over "cbaud,50000").
     std::optional<bool> autoBaud;
     std::optional<int> canRateIndex;
     // Steps 5 and 6: Edit1 … Edit10, then Edit11 … Edit20.
@@ -74,11 +79,17 @@ struct ParsedConfigurationDump {
     // for frames 1 … 10 in turn.
 
     std::vector<UnreadLine> unreadLines;  // in the order above
+    // Lines read, the version line aside: a file with none is no configuration file.
+    int readLines = 0;
+    // The editing rules' messages for read values that they replaced, each once, in order; the
+    // page shows them (kind error, button OK) as the rules do.
+    std::vector<std::string> messages;
 
     bool operator==(const ParsedConfigurationDump&) const = default;
 };
 
 ParsedConfigurationDump ParseConfigurationDump(std::string_view text);
+ParsedConfigurationDump ParseConfigurationFile(std::string_view text);
 
 // The one message that names the unread lines (kind warning), or "" when there are none. Long or
 // unprintable lines are shortened and shown safely.

@@ -68,6 +68,13 @@ std::string ReadConfigurationFile(const std::filesystem::path& path)
     return ConfigurationTextFromFileBytes(bytes);
 }
 
+std::string NotAConfigurationFileMessage(const std::filesystem::path& path)
+{
+    return "Cannot load \"" + Shown(path) +
+           "\": it is not a configuration file.\r\n"
+           "None of its lines could be read; the settings were left unchanged.";
+}
+
 std::string SuggestedConfigurationFileName(const std::function<int(int upper)>& random)
 {
     const auto number = [&](int upper) {

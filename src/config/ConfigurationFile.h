@@ -23,6 +23,10 @@ std::string ConfigurationTextFromFileBytes(std::string_view bytes);
 // Reads the file into the parser's text. Throws std::runtime_error with the system's reason.
 std::string ReadConfigurationFile(const std::filesystem::path& path);
 
+// The error shown for a file in which no configuration line can be read (ParseConfigurationFile
+// reads none): such a file is refused and changes nothing.
+std::string NotAConfigurationFileMessage(const std::filesystem::path& path);
+
 // A number 0 … 99, then two numbers 0 … 999, then ".orx". `random(upper)` returns a number from 0
 // to upper; anything outside that range is clamped.
 std::string SuggestedConfigurationFileName(const std::function<int(int upper)>& random);

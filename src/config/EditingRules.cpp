@@ -115,6 +115,14 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text)
     return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::int32_t> ParseRepeatTime(std::string_view text)
+{
+    const std::optional<std::int32_t> value = ParseIntegerText(text);
+    if (!value || *value < 0)
+        return std::nullopt;
+    return value;
+}
+
 std::string CanonicalIntegerText(std::int32_t value)
 {
     char buffer[16];
@@ -130,7 +138,7 @@ FrameRuleResult FrameRule(int k, bool ticked, std::string_view repeatTime,
     if (ticked) {
         if (drivesMaskGroup)
             result.maskGroupEnabled = true;
-        std::optional<std::int32_t> value = ParseIntegerText(repeatTime);
+        std::optional<std::int32_t> value = ParseRepeatTime(repeatTime);
         if (!value || repeatTime == "0")
             value = ParseIntegerText(FrameDefaultRepeatTime(k));
         result.repeatTime = CanonicalIntegerText(*value);
@@ -144,13 +152,13 @@ FrameRuleResult FrameRule(int k, bool ticked, std::string_view repeatTime,
 
 RepeatTimeRuleResult RepeatTimeRule(std::string_view text)
 {
-    const std::int32_t value = ParseIntegerText(text).value_or(0);
+    const std::int32_t value = ParseRepeatTime(text).value_or(0);
     return {CanonicalIntegerText(value), value > 0};
 }
 
 Edit10ChangeResult Edit10Change(std::string_view text)
 {
-    const std::int32_t value = ParseIntegerText(text).value_or(0);
+    const std::int32_t value = ParseRepeatTime(text).value_or(0);
     return {CanonicalIntegerText(value), value > 0};
 }
 
@@ -164,6 +172,9 @@ RuleTextResult SeparatorRule(std::string_view text)
     if (text.empty())
         return {",", std::nullopt};
     const std::string_view first = Utf8Prefix(text, 1);
+    const auto byte = static_cast<unsigned char>(first[0]);
+    if (first.size() != 1 || byte >= 0x80 || byte == '\0' || byte == '\r' || byte == '\n')
+        return {",", SeparatorByteMessage};
     if (first.size() == text.size())
         return {std::string(text), std::nullopt};
     return {std::string(first), SeparatorMessage};

@@ -10,6 +10,8 @@
 namespace tv {
 
 inline constexpr std::string_view SeparatorMessage = "Only one character in field separator ";
+inline constexpr std::string_view SeparatorByteMessage =
+    "Only one ASCII character in field separator";
 inline constexpr std::string_view CalibrationMessage =
     "Calibration coefficients is between 0.000001 .. 1.999999";
 
@@ -22,6 +24,10 @@ inline bool IsIntegerText(std::string_view text)
 }
 // Decimal digits, "-" for negatives, no leading zeros, no plus sign.
 std::string CanonicalIntegerText(std::int32_t value);
+
+// A repeat time is an integer text of 0 or more: the device refuses a negative one, and with it
+// the whole line of repeat times. Every rule below treats any other text alike.
+std::optional<std::int32_t> ParseRepeatTime(std::string_view text);
 
 // Frame rule (CheckBox k Change, k = 1 … 10), run when box k changed to `ticked`.
 struct FrameRuleResult {
@@ -57,7 +63,9 @@ struct RuleTextResult {
     std::optional<std::string_view> message;
 };
 
-// Field-separator rule (LabeledEdit1EditingDone). Characters are UTF-8 characters, not bytes.
+// Field-separator rule (LabeledEdit1EditingDone). Characters are UTF-8 characters. The device
+// takes one byte, so a first character outside ASCII (or a NUL, CR or LF, which would cut the
+// line that carries it) becomes "," with SeparatorByteMessage.
 RuleTextResult SeparatorRule(std::string_view text);
 
 // A decimal number: an optional sign, digits with an optional "." and fraction (".5" and "5." are

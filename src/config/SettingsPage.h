@@ -61,7 +61,7 @@ public:
     // The configuration the controls hold.
     DeviceConfiguration Configuration() const;
     // Sets the controls from a read configuration text, in the reading order, each change running
-    // its control's rules.
+    // its control's rules; then shows the messages of the rules that replaced a read value.
     void ApplyConfiguration(const ParsedConfigurationDump& parsed);
 
     void Button1Click();  // Get config from device

@@ -78,7 +78,15 @@ void SettingsPage::Button2Click()
             ShowMessageBox(this, QString::fromUtf8(failure.what()), MsgKind::Error, MsgButtons::Ok);
             return;
         }
-        const ParsedConfigurationDump parsed = ParseConfigurationDump(text);
+        const ParsedConfigurationDump parsed = ParseConfigurationFile(text);
+        if (parsed.readLines == 0) {
+            context_.stop_WaitState();
+            ShowMessageBox(this,
+                           QString::fromStdString(NotAConfigurationFileMessage(
+                               PathFromUtf8(chosen.toStdString()))),
+                           MsgKind::Error, MsgButtons::Ok);
+            return;  // as after a failed read: the remembered folder stays too
+        }
         ApplyConfiguration(parsed);
         LabeledEdit7->clear();
         context_.stop_WaitState();

@@ -81,8 +81,6 @@ void RunDefaultConfiguration(DeviceConfiguration& config)
 
 void ApplyConfigurationDump(const ParsedConfigurationDump& parsed, DeviceConfiguration& config)
 {
-    config.handshake = false;
-    config.autoBaud = false;
     if (parsed.version)
         config.version = *parsed.version;
     if (parsed.handshake)

@@ -146,8 +146,6 @@ void SettingsPage::Button5Click()
 
 void SettingsPage::ApplyConfiguration(const ParsedConfigurationDump& parsed)
 {
-    CheckBox35->setChecked(false);
-    CheckBox37->setChecked(false);
     if (parsed.version)
         SetText(LabeledEdit7, *parsed.version);
     if (parsed.handshake)
@@ -180,6 +178,8 @@ void SettingsPage::ApplyConfiguration(const ParsedConfigurationDump& parsed)
     for (int k = 1; k <= FrameCount; ++k)
         if (const std::optional<bool> on = FrameEnabledFromRepeatTime(Std(RepeatTime[k - 1]->text())))
             FrameBox[k - 1]->setChecked(*on);
+    for (const std::string& message : parsed.messages)
+        ShowMessageBox(this, Qt(message), MsgKind::Error, MsgButtons::Ok);
 }
 
 DeviceConfiguration SettingsPage::Configuration() const

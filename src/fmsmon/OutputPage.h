@@ -1,14 +1,26 @@
 #pragma once
-// The "RS232 Output" page.
+// The "RS232 Output" page: the device's output, its log, the stored-data buttons and live values.
 #include <QWidget>
+#include <functional>
+#include <string>
 #include <string_view>
 
-class QPlainTextEdit;
+#include "fmsmon/LineBreaks.h"
+#include "fmsmon/LiveValues.h"
+#include "fmsmon/OutputMemo.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace tv {
 
 struct ProgramContext;
+class LiveValuesView;
+class TForm6;
+class TrendChart;
 
 class OutputPage : public QWidget {
     Q_OBJECT
@@ -16,15 +28,62 @@ public:
     explicit OutputPage(ProgramContext& context, QWidget* parent = nullptr);
 
     QPushButton* start_fms_output;
-    QPlainTextEdit* Memo2;
+    OutputMemo* Memo2;
+    QPushButton* Button6;   // Clear
+    QPushButton* Button7;   // Save Log
+    QPushButton* Button15;  // Clear Stored Data
+    QPushButton* Button17;  // Set T3 Thresholds
+    QFrame* Panel2;
+    QLineEdit* Edit25;      // odometer, km
+    QPushButton* Button19;  // Set Odometer
+    QLabel* DroppedLines;   // shown once the memo has dropped its oldest lines
+    QCheckBox* LogToFile;
+    QLineEdit* LogFileName;
+    LiveValuesView* LiveValuesTable;
+    TrendChart* Chart;
+
+    // The dialog that SET and CANCEL the thresholds read; owned by the main window.
+    void SetThresholdsDialog(TForm6* form6);
+    // Where the configured separator, prefix and suffix come from (the Settings page).
+    void SetDelimiterSource(std::function<FrameDelimiters()> source);
 
     // The caption is the display's state: "STOP" while it runs.
     bool DisplayRunning() const;
-    // Continues the memo's text with a received chunk; line breaks start new lines.
+    // Continues the memo's text with a received chunk; line ends start new lines.
     void AppendOutput(std::string_view chunk);
+    const LiveValues& Live() const { return live_; }
+
+    void start_fms_outputClick();
+    void Button6Click();
+    void Button7Click();
+    void Button15Click();
+    void Button17Click();
+    void Button19Click();
+    void Edit25EditingDone();
+
+protected:
+    // Enter presses START, the page's default button, except in the odometer field, where it
+    // finishes the number.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void BuildLayout();
+    // The common guard of the buttons: with the port closed, say so and show the port dialog.
+    bool PortOpen();
+    void LogToFileChange(bool checked);
+    void StopLogging();
+    void WriteLog(const QByteArray& bytes);
+    void TakeLines(const std::string& text);
+
     ProgramContext& context_;
+    TForm6* form6_ = nullptr;
+    std::function<FrameDelimiters()> delimiters_;
+    LineBreaks breaks_;
+    LiveValues live_;
+    std::string lineInProgress_;
+    bool lineTooLong_ = false;
+    QString logFile_;
+    bool readingThresholds_ = false;
 };
 
 }  // namespace tv

@@ -2,7 +2,31 @@
 
 #include <algorithm>
 
+#include "fmsmon/NumberFields.h"
+
 namespace tv {
+
+namespace {
+
+constexpr std::string_view T3Token = "T3,";
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A value quoted in a message: short enough for one line of the box.
+std::string Quoted(std::string_view value)
+{
+    constexpr std::size_t Longest = 24;
+    std::string text = "\"";
+    text += value.substr(0, Longest);
+    if (value.size() > Longest)
+        text += "...";
+    return text + "\"";
+}
+
+}  // namespace
 
 std::string OdometerCommand(std::string_view odometerText)
 {
@@ -26,9 +50,8 @@ std::string T3WriteCommand(const T3Values& values)
 
 std::optional<std::size_t> FindT3AnswerLine(const std::vector<std::string>& lines)
 {
-    const std::size_t searched = std::min(lines.size(), T3AnswerSearchLines);
-    for (std::size_t i = lines.size(); i > lines.size() - searched; --i) {
-        if (lines[i - 1].find("T3,") != std::string::npos)
+    for (std::size_t i = lines.size(); i > 0; --i) {
+        if (lines[i - 1].find(T3Token) != std::string::npos)
             return i - 1;
     }
     return std::nullopt;
@@ -37,7 +60,10 @@ std::optional<std::size_t> FindT3AnswerLine(const std::vector<std::string>& line
 T3Answer ParseT3Answer(std::string_view line)
 {
     T3Answer answer;
-    std::size_t comma = line.find(',');
+    const std::size_t token = line.find(T3Token);
+    if (token == std::string_view::npos)
+        return answer;
+    std::size_t comma = token + T3Token.size() - 1;
     while (comma != std::string_view::npos && answer.found < T3FieldCount) {
         const std::size_t next = line.find(',', comma + 1);
         if (next == std::string_view::npos)
@@ -46,6 +72,59 @@ T3Answer ParseT3Answer(std::string_view line)
         comma = next;
     }
     return answer;
+}
+
+bool IsDeviceNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const std::size_t integerStart = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    if (i == integerStart)
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fractionStart = ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        if (i == fractionStart)
+            return false;
+    }
+    return i == text.size();
+}
+
+std::optional<T3FieldError> CheckT3Values(const T3Values& values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string& value = values[i];
+        if (value.empty())
+            return T3FieldError{i, T3FieldFault::Empty};
+        if (value.find_first_of("\r\n") != std::string::npos)
+            return T3FieldError{i, T3FieldFault::LineBreak};
+        if (value.find(',') != std::string::npos)
+            return T3FieldError{i, T3FieldFault::Comma};
+        if (!IsDeviceNumber(value))
+            return T3FieldError{i, T3FieldFault::NotANumber};
+    }
+    return std::nullopt;
+}
+
+std::string T3FieldErrorText(const T3Values& values, const T3FieldError& error)
+{
+    std::string text(T3Fields[error.index].caption);
+    text += ": ";
+    const std::string& value = values[error.index];
+    switch (error.fault) {
+    case T3FieldFault::Empty: text += "the field is empty."; break;
+    case T3FieldFault::Comma: text += Quoted(value) + " holds a comma."; break;
+    case T3FieldFault::LineBreak: text += "the field holds a line break."; break;
+    case T3FieldFault::NotANumber:
+        text += Quoted(value) + " is not a number such as 1500, 80.0 or -2.50.";
+        break;
+    }
+    text += "\r\nThe thresholds were not sent.";
+    return text;
 }
 
 }  // namespace tv

@@ -23,9 +23,8 @@ std::string OdometerCommand(std::string_view odometerText);
 // "#T3," + the 22 values separated by single commas + CR LF; empty values stay empty.
 std::string T3WriteCommand(const T3Values& values);
 
-// Where the answer is looked for: the newest lines of the output display.
-inline constexpr std::size_t T3AnswerSearchLines = 5;
-// Index in `lines` (oldest first) of the newest of the last five lines that contains "T3,".
+// Index in `lines` (oldest first) of the newest line that contains "T3,". The caller gives only the
+// lines that arrived after "#T3" was written, so an old answer still on screen is never taken.
 std::optional<std::size_t> FindT3AnswerLine(const std::vector<std::string>& lines);
 
 struct T3Answer {
@@ -33,8 +32,21 @@ struct T3Answer {
     std::size_t found = 0;  // how many fields the line holds, at most 22
     bool Complete() const { return found == T3FieldCount; }
 };
-// Field k is the text between the k-th and the (k+1)-th comma, counted from the first comma of the
-// line (a prefix in front of "T3," does not count, a comma inside it does).
+// Field k is the text between the k-th and the (k+1)-th comma, counted from the comma of the first
+// "T3," of the line, so a prefix in front of it (commas included) does not shift the fields.
 T3Answer ParseT3Answer(std::string_view line);
+
+// What the device reads as a threshold: an optional "-", digits, optionally "." and digits.
+bool IsDeviceNumber(std::string_view text);
+
+enum class T3FieldFault { Empty, Comma, LineBreak, NotANumber };
+struct T3FieldError {
+    std::size_t index;  // 0 … 21
+    T3FieldFault fault;
+};
+// The first field that would shift or corrupt the thresholds on the device, if any.
+std::optional<T3FieldError> CheckT3Values(const T3Values& values);
+// The refusal of SET for that field, naming it by its caption.
+std::string T3FieldErrorText(const T3Values& values, const T3FieldError& error);
 
 }  // namespace tv

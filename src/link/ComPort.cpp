@@ -2,6 +2,10 @@
 
 #include <QMetaObject>
 
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#endif
+
 namespace tv {
 
 QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText)
@@ -110,6 +114,21 @@ std::string ComPort::Read(int maxBytes)
         return {};
     const QByteArray data = port_.read(maxBytes);
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+qint64 ComPort::UnsentBytes()
+{
+    if (!port_.isOpen())
+        return 0;
+    if (port_.bytesToWrite() > 0)
+        port_.flush();
+    qint64 unsent = port_.bytesToWrite();
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        unsent += queued;
+#endif
+    return unsent;
 }
 
 void ComPort::OnError(QSerialPort::SerialPortError error)

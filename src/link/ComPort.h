@@ -43,6 +43,11 @@ public:
     void Write(std::string_view bytes);
     // What has arrived, at most maxBytes; never waits.
     std::string Read(int maxBytes);
+    // Bytes received and not read yet; they come in while events are processed.
+    qint64 BytesAvailable() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+    // Bytes written but not yet handed to the line: the program's buffer and the system
+    // driver's queue (an adapter's own buffer is not counted).
+    qint64 UnsentBytes();
 
 signals:
     // The port went away while open (adapter pulled, device side closed). It is already closed.

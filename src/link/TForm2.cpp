@@ -149,6 +149,12 @@ int TForm2::SelectedRow() const
     return selected.isEmpty() ? -1 : ListBox1->row(selected.front());
 }
 
+const PortEntry* TForm2::SelectedEntry() const
+{
+    const int row = SelectedRow();
+    return row >= 0 && row < entries_.size() ? &entries_[row] : nullptr;
+}
+
 int TForm2::RowOf(const QString& name) const
 {
     for (int row = 0; row < entries_.size(); ++row)

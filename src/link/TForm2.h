@@ -45,6 +45,8 @@ public:
     // The rate of the checked button, 0 when none is checked.
     int CheckedRate() const;
     const QList<PortEntry>& Entries() const { return entries_; }
+    // The entry selected in the list, null when none is.
+    const PortEntry* SelectedEntry() const;
 
 signals:
     // The port was opened or closed by this dialog.

@@ -14,6 +14,13 @@ std::string_view UpdateFileLogMessage(UpdateFileStatus status)
     case UpdateFileStatus::EndsInLengthField: return "ERROR : UPD file ends inside a length field";
     case UpdateFileStatus::EndsInPageHeader: return "ERROR : UPD file ends inside a page header";
     case UpdateFileStatus::EndsInBlock: return "ERROR : UPD file ends inside a block";
+    case UpdateFileStatus::EmptyImage:
+        return "ERROR : the image for this hardware version in the UPD file holds no page";
+    case UpdateFileStatus::PartialImage:
+        return "ERROR : the UPD file ends before the end of the image for this hardware version";
+    case UpdateFileStatus::NotWholePages:
+        return "ERROR : the image for this hardware version in the UPD file is not made of whole "
+               "pages";
     }
     return {};
 }
@@ -77,6 +84,7 @@ UpdateFileStatus UpdateFileReader::SelectImage(int generation)
         }
     }
 
+    runsToEnd_ = length == 0;
     if (length > 0) {
         remaining_ = length - UpdateLengthFieldSize;
         progressMaximum_ = (length - 12) / UpdatePageSize;
@@ -84,6 +92,18 @@ UpdateFileStatus UpdateFileReader::SelectImage(int generation)
         remaining_ = FileSize() - UpdateLengthFieldSize;
         progressMaximum_ = (FileSize() - 12) / UpdatePageSize;
     }
+    return UpdateFileStatus::Ok;
+}
+
+UpdateFileStatus UpdateFileReader::CheckSelectedImage() const
+{
+    const std::int64_t size = ImageSize();
+    if (size <= 0)
+        return UpdateFileStatus::EmptyImage;
+    if (size > FileSize() - pos_)
+        return UpdateFileStatus::PartialImage;
+    if (size % UpdatePageSize != 0)
+        return UpdateFileStatus::NotWholePages;
     return UpdateFileStatus::Ok;
 }
 
@@ -116,7 +136,7 @@ UpdateImage ReadUpdateImage(std::string_view file, int generation)
         return image;
     image.progressMaximum = reader.ProgressMaximum();
     do {
-        UpdatePage page;
+        UpdateImagePage page;
         image.status = reader.NextPageHeader(page.header);
         if (image.status != UpdateFileStatus::Ok)
             return image;
@@ -128,6 +148,13 @@ UpdateImage ReadUpdateImage(std::string_view file, int generation)
         image.pages.push_back(std::move(page));
     } while (!reader.PagesDone());
     return image;
+}
+
+UpdateFileStatus CheckUpdateFileFor(std::string_view file, int generation)
+{
+    UpdateFileReader reader(file);
+    const UpdateFileStatus status = reader.SelectImage(generation);
+    return status == UpdateFileStatus::Ok ? reader.CheckSelectedImage() : status;
 }
 
 }  // namespace tv

@@ -23,6 +23,10 @@ enum class UpdateFileStatus {
     EndsInLengthField,
     EndsInPageHeader,
     EndsInBlock,
+    // The selected image, checked before the first page is erased:
+    EmptyImage,     // no page at all
+    PartialImage,   // its length field claims more bytes than the file holds
+    NotWholePages,  // its length is not a whole number of pages
 };
 
 // The update log's line for a failed image selection or page read; empty for Ok and for
@@ -55,6 +59,13 @@ public:
     UpdateFileStatus NextPageHeader(std::string& header);
     // The next block, bytes 3 and 4 exchanged; Remaining drops by 198.
     UpdateFileStatus NextBlock(std::string& block);
+    // After SelectImage: whether the selected image is whole pages that the file holds in full.
+    // Uploading anything else would flash a part of an image, or the next section's bytes as a
+    // page.
+    UpdateFileStatus CheckSelectedImage() const;
+    // The pages of the selected image, once CheckSelectedImage found it whole.
+    std::int64_t ImagePages() const { return ImageSize() / UpdatePageSize; }
+
     // After a page's eighth block: whether the upload is complete (Remaining is 0 or less, or the
     // file is at its end). Page boundaries are not checked against the section's end.
     bool PagesDone() const { return remaining_ <= 0 || AtEnd(); }
@@ -66,15 +77,18 @@ public:
     bool AtEnd() const { return pos_ >= FileSize(); }
 
 private:
+    // The bytes of the selected image: a length field of 0 runs to the end of the file.
+    std::int64_t ImageSize() const { return runsToEnd_ ? FileSize() - pos_ : remaining_; }
     UpdateFileStatus Take(std::int64_t count, UpdateFileStatus shortStatus, std::string& out);
 
     std::string_view file_;
     std::int64_t pos_ = 0;
     std::int64_t remaining_ = 0;
     std::int64_t progressMaximum_ = 0;
+    bool runsToEnd_ = false;
 };
 
-struct UpdatePage {
+struct UpdateImagePage {
     std::string header;                                   // as sent
     std::array<std::string, UpdateBlocksPerPage> blocks;  // as sent
 };
@@ -82,10 +96,13 @@ struct UpdatePage {
 struct UpdateImage {
     UpdateFileStatus status = UpdateFileStatus::Ok;
     std::int64_t progressMaximum = 0;
-    std::vector<UpdatePage> pages;  // the whole pages read before any failure
+    std::vector<UpdateImagePage> pages;  // the whole pages read before any failure
 };
 
 // The whole upload's view of a file for one generation.
 UpdateImage ReadUpdateImage(std::string_view file, int generation);
+
+// Whether the file can serve this generation: its image is selected and checked, nothing sent.
+UpdateFileStatus CheckUpdateFileFor(std::string_view file, int generation);
 
 }  // namespace tv

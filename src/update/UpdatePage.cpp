@@ -1,19 +1,96 @@
 #include "update/UpdatePage.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
+#include <limits>
+
+#include "app/FileDialogs.h"
+#include "app/LabeledEdit.h"
+#include "app/Messages.h"
+#include "app/ProgramContext.h"
+#include "app/RememberedFolder.h"
+#include "app/SettingsFile.h"
+#include "link/Delay.h"
+#include "link/DeviceLink.h"
+#include "link/ScopeExit.h"
+#include "link/TForm2.h"
+#include "link/TForm3.h"
+#include "update/UpdateFileSummary.h"
+#include "update/UploadTexts.h"
 
 namespace tv {
 
-UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent) : QWidget(parent), context_(context)
+namespace {
+
+const QString NoFile = QStringLiteral("...");
+
+// The first separator of a locale's date or time format.
+char SeparatorOf(const QString& format, char fallback)
+{
+    for (const QChar c : format)
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'') && c.unicode() < 0x80)
+            return c.toLatin1();
+    return fallback;
+}
+
+// Device text is 8-bit: shown as UTF-8 when it is, byte for byte otherwise.
+QString Shown(std::string_view text)
+{
+    const QString utf8 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (!utf8.contains(QChar::ReplacementCharacter))
+        return utf8;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int Clamped(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent)
+    : QWidget(parent), context_(context)
 {
     setObjectName(QStringLiteral("TabSheet_update"));
+
+    auto* fileBox = new LabeledEdit(QStringLiteral("LabeledEdit4"),
+                                    QStringLiteral("UPD upgrade file for FMS interface"), this);
+    LabeledEdit4 = fileBox->edit();
+    LabeledEdit4->setReadOnly(true);
+    LabeledEdit4->setText(NoFile);
+
+    BitBtn1 = new QPushButton(QStringLiteral("&Load update file"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("&Upload"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->installEventFilter(this);
+    SaveLog = new QPushButton(QStringLiteral("Save log"), this);
+    SaveLog->setObjectName(QStringLiteral("SaveLog"));
+    SaveLog->setToolTip(QStringLiteral("Save the update log to a text file, for the support desk"));
+    connect(BitBtn1, &QPushButton::clicked, this, &UpdatePage::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &UpdatePage::BitBtn2Click);
+    connect(SaveLog, &QPushButton::clicked, this, &UpdatePage::SaveLogClick);
 
     progress_download = new QProgressBar(this);
     progress_download->setObjectName(QStringLiteral("progress_download"));
     progress_download->setMinimum(0);
     progress_download->setValue(0);
+    ProgressText = new QLabel(this);
+    ProgressText->setObjectName(QStringLiteral("ProgressText"));
+    // Room for "page 9999 of 9999, about 99:59 left" without the bar changing size.
+    ProgressText->setMinimumWidth(ProgressText->fontMetrics().horizontalAdvance(
+                                      QStringLiteral("page 9999 of 9999, about 99:59 left")) +
+                                  8);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -21,9 +98,214 @@ UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent) : QWidget(paren
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(QString::fromLatin1(UpdateLogFirstLine));
 
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(fileBox, 1);
+    fileRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(BitBtn2);
+    actionRow->addWidget(progress_download, 1);
+    actionRow->addWidget(ProgressText);
+    auto* logRow = new QHBoxLayout;
+    logRow->addStretch(1);
+    logRow->addWidget(SaveLog);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(progress_download);
+    layout->addLayout(fileRow);
+    layout->addLayout(actionRow);
     layout->addWidget(Memo1, 1);
+    layout->addLayout(logRow);
+}
+
+void UpdatePage::AppendLog(const QString& message)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string stamp = UpdateLogStamp(
+        now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+        now.time().minute(), now.time().second(),
+        SeparatorOf(locale.dateFormat(QLocale::ShortFormat), '/'),
+        SeparatorOf(locale.timeFormat(QLocale::ShortFormat), ':'));
+    Memo1->appendPlainText(QString::fromLatin1(stamp) + message);
+}
+
+void UpdatePage::Log(std::string_view message)
+{
+    AppendLog(Shown(message));
+}
+
+void UpdatePage::Progress(std::int64_t page, std::int64_t pages)
+{
+    progress_download->setMaximum(Clamped(pages));
+    progress_download->setValue(Clamped(std::min(page, pages)));
+    page_ = page;
+    if (page <= 0) {
+        ProgressText->clear();
+        return;
+    }
+    if (page == 1)
+        firstPage_.start();
+    ProgressText->setText(QString::fromStdString(UploadProgressText(
+        Clamped(page), Clamped(pages), firstPage_.isValid() ? firstPage_.elapsed() : -1)));
+}
+
+bool UpdatePage::Ask(std::string_view question)
+{
+    return ShowMessageBox(this, Shown(question), MsgKind::Error, MsgButtons::OkCancel) ==
+           MsgResult::Ok;
+}
+
+void UpdatePage::Message(std::string_view text, UploadMessageKind kind)
+{
+    switch (kind) {
+    case UploadMessageKind::Error:
+        ShowMessageBox(this, Shown(text), MsgKind::Error, MsgButtons::Ok);
+        break;
+    case UploadMessageKind::Information:
+        ShowMessageBox(this, Shown(text), MsgKind::Information, MsgButtons::Ok);
+        break;
+    case UploadMessageKind::Plain: ShowMessage(this, Shown(text)); break;
+    }
+}
+
+void UpdatePage::BitBtn1Click()
+{
+    LabeledEdit4->setText(NoFile);
+    FileDialogRequest request;
+    request.title = QStringLiteral("FMS interface update file");
+    request.directory = QString::fromStdString(context_.settings->values.DIR_UPD);
+    request.filter = QStringLiteral("Orvex upd file (*.upd)");
+    request.defaultSuffix = QStringLiteral("upd");
+    ProcessMessages();
+    const QString chosen = GetOpenFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    LabeledEdit4->setText(chosen);
+    if (const std::optional<std::string> folder = RememberedFolder(chosen.toStdString())) {
+        context_.settings->values.DIR_UPD = *folder;
+        context_.WriteSettingsFile();
+    }
+    ShowFileSummary(chosen);
+}
+
+void UpdatePage::ShowFileSummary(const QString& path)
+{
+    QFile file(path);
+    if (file.size() > UploadSequence::MaxFileSize || !file.open(QIODevice::ReadOnly)) {
+        AppendLog(QString::fromLatin1(upload_text::FileUnreadableLog) +
+                  (file.errorString().isEmpty() ? QStringLiteral("it is too large")
+                                                : file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    for (const std::string& line : DescribeUpdateFile(text))
+        AppendLog(QString::fromStdString(line));
+    if (knownDevice_) {
+        const UpdateFileStatus status = CheckUpdateFileFor(text, knownDevice_->generation);
+        AppendLog(QStringLiteral("the device of the last update is hardware version %1 : %2")
+                      .arg(knownDevice_->generation)
+                      .arg(status == UpdateFileStatus::Ok
+                               ? QStringLiteral("this file serves it")
+                               : QStringLiteral("this file cannot serve it, ") +
+                                     QString::fromLatin1(UpdateFileRefusalReason(status))));
+    }
+}
+
+void UpdatePage::BitBtn2Click()
+{
+    if (uploading_)
+        return;
+    uploading_ = true;
+    ScopeExit done([this] { uploading_ = false; });
+    firstPage_.invalidate();
+    page_ = 0;
+    ProgressText->clear();
+
+    UploadRequest request;
+    request.path = LabeledEdit4->text();
+    request.userRate = context_.portDialog ? context_.portDialog->CheckedRate() : 0;
+    request.supportEmail = supportEmail_;
+    request.known = knownDevice_;
+    UploadSequence upload(*context_.link, *this, context_.overlay);
+    const UploadResult result = upload.Run(request);
+    if (page_ > 0)
+        ProgressText->setText(QString::fromStdString(UploadEndText(
+            result.outcome == UploadOutcome::Success, Clamped(page_),
+            progress_download->maximum(), firstPage_.elapsed())));
+    if (result.device)
+        knownDevice_ = result.device;
+    if (result.outcome == UploadOutcome::PortClosed)
+        context_.ShowPortDialog();
+    // The focus left the button while the windows were held; it comes back, so that leaving it
+    // later gives the port back to the user's settings.
+    else if (BitBtn2->isVisible() && BitBtn2->isEnabled())
+        BitBtn2->setFocus(Qt::OtherFocusReason);
+}
+
+bool UpdatePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == BitBtn2 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Only a real move of the focus to another control counts: not another window or a menu
+        // taking it for a while, not the button's window being disabled, never inside an upload.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            BitBtn2->isEnabled() && !uploading_)
+            BitBtn2Exit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UpdatePage::BitBtn2Exit()
+{
+    DeviceLink& link = *context_.link;
+    if (!link.ComPort1.Connected() || uploading_)
+        return;
+    link.ComPort1.Purge();
+    link.Timer_serial.stop();
+    link.ComPort1.Close();
+    if (TForm2* dialog = context_.portDialog) {
+        // No selected entry: the port stays the one in use.
+        if (const PortEntry* entry = dialog->SelectedEntry())
+            link.ComPort1.SetPort(entry->name, entry->location);
+        if (const int rate = dialog->CheckedRate())
+            link.ComPort1.SetBaudRate(rate);
+    }
+    Delay(100);
+    if (!link.ComPort1.Open()) {
+        ShowMessageBox(this,
+                       QStringLiteral("Cannot open this serial port.\r\n") +
+                           link.ComPort1.LastError(),
+                       MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    link.Timer_serial.start();
+}
+
+void UpdatePage::SaveLogClick()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save the update log");
+    request.directory = QString::fromStdString(context_.settings->values.DIR_UPD);
+    const QDateTime now = QDateTime::currentDateTime();
+    request.fileName = QStringLiteral("update_log_%1.txt")
+                           .arg(now.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    request.filter = QStringLiteral("Text file (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.confirmOverwrite = true;
+    const QString chosen = GetSaveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    QString text = Memo1->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text += QStringLiteral("\r\n");
+    // The old file is replaced only once the new one is complete.
+    QSaveFile file(chosen);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        ShowMessageBox(this,
+                       QStringLiteral("The update log could not be saved.\r\n") +
+                           file.errorString(),
+                       MsgKind::Error, MsgButtons::Ok);
+    }
 }
 
 }  // namespace tv

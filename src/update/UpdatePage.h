@@ -1,9 +1,19 @@
 #pragma once
-// The "Update" page.
+// The "Update" page: choose an update file, upload it through the device's bootloader, and follow
+// it in the update log and the progress bar. The upload itself is UploadSequence; the page shows
+// what it reports.
+#include <QElapsedTimer>
 #include <QWidget>
+#include <optional>
+#include <string>
 
+#include "update/UploadSequence.h"
+
+class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace tv {
 
@@ -11,16 +21,50 @@ struct ProgramContext;
 
 inline constexpr const char* UpdateLogFirstLine = "STARILE DE UPDATE !!!";
 
-class UpdatePage : public QWidget {
+class UpdatePage : public QWidget, public UploadReport {
     Q_OBJECT
 public:
     explicit UpdatePage(ProgramContext& context, QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
+    QLineEdit* LabeledEdit4;
+    QPushButton* BitBtn1;  // &Load update file
+    QPushButton* BitBtn2;  // &Upload
     QProgressBar* progress_download;
+    QLabel* ProgressText;  // "page n of m" and the time left
+    QPlainTextEdit* Memo1;
+    QPushButton* SaveLog;
+
+    // The maker's e-mail address for the single-image box (a build setting).
+    void SetSupportEmail(const QString& address) { supportEmail_ = address.toStdString(); }
+    bool Uploading() const { return uploading_; }
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    // The Upload button lost the input focus: the port goes back to the user's port and rate.
+    void BitBtn2Exit();
+    void SaveLogClick();
+
+    // Appends a time-stamped line to the update log.
+    void AppendLog(const QString& message);
+    // The layout of the file at `path` in the log (on choosing it).
+    void ShowFileSummary(const QString& path);
+
+    // UploadReport
+    void Log(std::string_view message) override;
+    void Progress(std::int64_t page, std::int64_t pages) override;
+    bool Ask(std::string_view question) override;
+    void Message(std::string_view text, UploadMessageKind kind) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ProgramContext& context_;
+    std::string supportEmail_;
+    bool uploading_ = false;
+    std::optional<KnownDevice> knownDevice_;
+    QElapsedTimer firstPage_;
+    std::int64_t page_ = 0;  // the page being sent, 0 before the first
 };
 
 }  // namespace tv

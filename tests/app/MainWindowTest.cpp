@@ -109,6 +109,7 @@ TEST_F(MainWindowTest, MenusCarryTheDesignsItems)
     EXPECT_FALSE(form1->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+// The tests start the program outside its own folder: the folders go where the settings point.
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolderLeavesTheSettingsFileAndFolders)
 {
     QFile file(FolderPath() + "/Tarnivolator.ini");
@@ -125,8 +126,10 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderLeavesTheSettingsFileAndFolders)
               "DIR_UPD=" + dir + "UPD\r\n"
               "DIR_CAN_LOG=" + dir + "CAN_LOG\r\n"
               "LAST_COM=COM1\r\n");
-    for (const char* folder : {"CONFIGURATION", "UPD", "CAN_LOG"})
-        EXPECT_TRUE(QDir(FolderPath()).exists(folder)) << folder;
+    for (const char* folder : {"CONFIGURATION", "UPD", "CAN_LOG"}) {
+        EXPECT_TRUE(QDir(dir).exists(folder)) << folder;
+        EXPECT_FALSE(QDir(FolderPath()).exists(folder)) << folder;
+    }
 }
 
 TEST_F(MainWindowTest, LampAndStatusFollowThePort)

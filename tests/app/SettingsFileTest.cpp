@@ -144,6 +144,51 @@ TEST_F(SettingsFileTest, FirstRunCreatesTheFileAndFoldersAndMovesLooseFiles)
     EXPECT_TRUE(fs::exists(folder / ".hidden.orx"));
 }
 
+TEST_F(SettingsFileTest, StartedFromAnotherFolderTheFoldersGoWhereTheSettingsPoint)
+{
+    const fs::path current = folder / "current";
+    const fs::path program = folder / "program";
+    fs::create_directories(current);
+    fs::create_directories(program);
+    Write(current / "settings.orx", "new");
+    Write(current / "firmware.upd", "image");
+    Write(program / "beside.orx", "stays");
+
+    SettingsFile file(current, program.string() + "/");
+    file.StartUp();
+
+    EXPECT_EQ(Read(current / "Tarnivolator.ini"),
+              FormatSettingsFile(NewAppSettings(program.string() + "/"), program.string() + "/"));
+    for (const char* name : {"CONFIGURATION", "UPD", "CAN_LOG"}) {
+        EXPECT_TRUE(fs::is_directory(program / name)) << name;
+        EXPECT_FALSE(fs::exists(current / name)) << name;
+    }
+    EXPECT_EQ(Read(program / "CONFIGURATION" / "settings.orx"), "new");
+    EXPECT_FALSE(fs::exists(current / "settings.orx"));
+    EXPECT_EQ(Read(program / "UPD" / "firmware.upd"), "image");
+    EXPECT_FALSE(fs::exists(current / "firmware.upd"));
+    EXPECT_TRUE(fs::exists(program / "beside.orx"));  // only the current folder's files move
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadLeavesTheFoldersAtDot)
+{
+    // A folder in the file's place can be neither read nor deleted.
+    fs::create_directories(folder / "Tarnivolator.ini" / "inside");
+
+    SettingsFile file(folder, ProgramDir());
+    EXPECT_FALSE(file.ReadSettingsFile());
+    for (const std::string* value : {&file.values.CURRENT_DIR, &file.values.DIR_CONFIGURATION,
+                                     &file.values.DIR_UPD, &file.values.DIR_CAN_LOG})
+        EXPECT_EQ(*value, ".");
+
+    SettingsFile started(folder, ProgramDir());
+    started.StartUp();
+    EXPECT_EQ(started.values.DIR_CONFIGURATION, ".");
+    EXPECT_EQ(started.values.DIR_CAN_LOG, ".");
+    EXPECT_EQ(started.values.LAST_COM, "");
+    EXPECT_FALSE(fs::exists(folder / "CONFIGURATION"));
+}
+
 TEST_F(SettingsFileTest, NormalStartOnlyReads)
 {
     const std::string text = "[General]\r\nLAST_COM=COM7\r\nDIR_UPD=/u/\r\n";

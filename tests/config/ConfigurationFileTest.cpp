@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -35,7 +37,7 @@ DeviceConfiguration EveryControlChanged()
     // CheckBox31 in bits 17 … 20, and reading puts bits 17 … 19 into CheckBox32 … CheckBox34.
     c.speedCalibration = "0.123456";
     c.fuelCalibration = "1.999999";
-    c.separator = "\xC2\xA7";         // a character outside ASCII
+    c.separator = "\t";
     c.prefix = "[CR]\xE2\x86\x92,x";  // "[CR]→,x"
     c.suffix = "";
     c.version = "ver,HW2_SW1_v3.4.44-sha9";
@@ -46,7 +48,7 @@ TEST(ConfigurationFile, RoundTripRestoresEveryControl)
 {
     const DeviceConfiguration saved = EveryControlChanged();
     DeviceConfiguration loaded = StartupConfiguration();
-    const ParsedConfigurationDump parsed = ParseConfigurationDump(FormatConfigurationFile(saved));
+    const ParsedConfigurationDump parsed = ParseConfigurationFile(FormatConfigurationFile(saved));
     EXPECT_TRUE(parsed.unreadLines.empty());
     ApplyConfigurationDump(parsed, loaded);
     EXPECT_EQ(loaded, saved);
@@ -71,8 +73,89 @@ TEST_F(ConfigurationFileOnDisk, SavedFileLoadsBack)
     const fs::path path = folder / PathFromUtf8("\xC3\xA9t\xC3\xA9.orx");
     ReplaceFileAtomically(path, FormatConfigurationFile(saved));
     DeviceConfiguration loaded = DefaultConfiguration();
-    ApplyConfigurationDump(ParseConfigurationDump(ReadConfigurationFile(path)), loaded);
+    ApplyConfigurationDump(ParseConfigurationFile(ReadConfigurationFile(path)), loaded);
     EXPECT_EQ(loaded, saved);
+}
+
+// Saving over a file keeps its mode; saving to a link writes the file it leads to, and the link
+// stays a link. Nothing but the written files is left behind.
+TEST_F(ConfigurationFileOnDisk, ReplacingKeepsTheModeAndWritesThroughLinks)
+{
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& dir)> make;  // returns the file that gets written
+        fs::path saveAs;
+    };
+    const auto file = [](const fs::path& path, fs::perms mode) {
+        std::ofstream(path, std::ios::binary) << "old";
+        fs::permissions(path, mode, fs::perm_options::replace);
+        return path;
+    };
+    const Case cases[] = {
+        {"plain file", [&](const fs::path& d) { return file(d / "a.orx", fs::perms(0640)); },
+         "a.orx"},
+        {"read-only file", [&](const fs::path& d) { return file(d / "a.orx", fs::perms(0444)); },
+         "a.orx"},
+        {"relative link",
+         [&](const fs::path& d) {
+             fs::create_directory(d / "real");
+             fs::create_symlink("real/a.orx", d / "link.orx");
+             return file(d / "real" / "a.orx", fs::perms(0600));
+         },
+         "link.orx"},
+        {"link to a link",
+         [&](const fs::path& d) {
+             fs::create_symlink(d / "a.orx", d / "first.orx");
+             fs::create_symlink("first.orx", d / "link.orx");
+             return file(d / "a.orx", fs::perms(0604));
+         },
+         "link.orx"},
+        {"link to no file yet",
+         [&](const fs::path& d) {
+             fs::create_symlink("new.orx", d / "link.orx");
+             return d / "new.orx";
+         },
+         "link.orx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = folder / c.name;
+        fs::create_directory(dir);
+        const fs::path written = c.make(dir);
+        const bool existed = fs::exists(written);
+        const fs::perms mode = existed ? fs::status(written).permissions() : fs::perms::none;
+        std::vector<fs::path> before;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            before.push_back(entry.path());
+
+        ReplaceFileAtomically(dir / c.saveAs, "new");
+
+        std::ifstream in(written, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+        if (existed) {
+            EXPECT_EQ(fs::status(written).permissions(), mode);
+        }
+        if (c.saveAs != written.filename()) {
+            EXPECT_TRUE(fs::is_symlink(dir / c.saveAs));
+        }
+        std::vector<fs::path> after;
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            after.push_back(entry.path());
+        if (!existed)
+            before.push_back(written);
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(ConfigurationFileOnDisk, ALinkLoopIsRefusedAndLeftAlone)
+{
+    fs::create_symlink("b.orx", folder / "a.orx");
+    fs::create_symlink("a.orx", folder / "b.orx");
+    EXPECT_THROW(ReplaceFileAtomically(folder / "a.orx", "new"), std::runtime_error);
+    EXPECT_EQ(fs::read_symlink(folder / "a.orx"), "b.orx");
+    EXPECT_EQ(fs::read_symlink(folder / "b.orx"), "a.orx");
 }
 
 TEST_F(ConfigurationFileOnDisk, LfOnlyFileLoadsLikeCrLf)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "config/EditingRules.h"
 
 namespace tv {
@@ -43,7 +45,8 @@ TEST(EditingRules, FrameRule)
         {3, true, "abc", false, "10", {}},    // T1 frame with a text that is not an integer
         {10, true, "", false, "10", {}},
         {4, true, "007", false, "7", {}},
-        {4, true, "-4", false, "-4", {}},     // a negative time stays while ticking
+        {4, true, "-4", false, "10", {}},     // a negative time is no repeat time
+        {1, true, "-1", false, "2", true},
         {4, true, "00", false, "0", {}},      // only exactly "0" takes the default
         {1, false, "5", true, "0", true},     // Spreadsheet still on: group stays enabled
         {1, false, "5", false, "0", false},
@@ -66,8 +69,9 @@ struct TextTickCase {
 TEST(EditingRules, RepeatTimeRuleAndEdit10Change)
 {
     const TextTickCase cases[] = {
-        {"007", "7", true}, {"0", "0", false},   {"-5", "-5", false}, {"abc", "0", false},
+        {"007", "7", true}, {"0", "0", false},   {"-5", "0", false},  {"abc", "0", false},
         {"", "0", false},   {"+12", "12", true}, {"4294967296", "0", false},
+        {"-0", "0", false}, {"-2147483648", "0", false},
     };
     for (const TextTickCase& c : cases) {
         const RepeatTimeRuleResult r = RepeatTimeRule(c.text);
@@ -95,18 +99,29 @@ struct MessageCase {
 
 TEST(EditingRules, SeparatorRule)
 {
-    const MessageCase cases[] = {
-        {"", ",", false},        {";", ";", false},          {";;", ";", true},
-        {"abc", "a", true},      {"\xC2\xA7", "\xC2\xA7", false},  // one character, two bytes
-        {"\xC2\xA7x", "\xC2\xA7", true},
+    const std::string tooLong = "Only one character in field separator ";
+    const std::string notAByte = "Only one ASCII character in field separator";
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"", ",", ""},
+        {";", ";", ""},
+        {"\t", "\t", ""},
+        {";;", ";", tooLong},
+        {"abc", "a", tooLong},
+        {";\xC2\xA7", ";", tooLong},
+        // One character, but more than one byte on the line.
+        {"\xC2\xA7", ",", notAByte},
+        {"\xE2\x82\xAC", ",", notAByte},
+        {"\xC2\xA7x", ",", notAByte},
+        {"\xA7", ",", notAByte},  // a byte that is no UTF-8 character
+        // Bytes that would end or cut the line that carries the separator.
+        {"\r", ",", notAByte},
+        {"\n", ",", notAByte},
+        {std::string(1, '\0'), ",", notAByte},
     };
-    for (const MessageCase& c : cases) {
-        const RuleTextResult r = SeparatorRule(c.text);
-        EXPECT_EQ(r.text, c.result) << c.text;
-        EXPECT_EQ(r.message.has_value(), c.message) << c.text;
-        if (r.message) {
-            EXPECT_EQ(*r.message, "Only one character in field separator ");
-        }
+    for (const auto& [text, result, message] : cases) {
+        const RuleTextResult r = SeparatorRule(text);
+        EXPECT_EQ(r.text, result) << text;
+        EXPECT_EQ(std::string(r.message.value_or("")), message) << text;
     }
 }
 

@@ -63,7 +63,7 @@ TEST(SettingsPageModel, SetTextsRunOnlyTheirChangeRules)
     const DeviceConfiguration c = Applied("sint,-3,-3,007,0,0,0,0,0,0,007\r\n", before);
     EXPECT_FALSE(c.frameEnabled[0]);
     EXPECT_EQ(c.repeatTime[0], "0");
-    EXPECT_EQ(c.repeatTime[1], "-3");  // next to an unticked box it stays
+    EXPECT_EQ(c.repeatTime[1], "0");   // a negative time is read as off
     EXPECT_EQ(c.repeatTime[2], "7");   // ticking rewrites it
     EXPECT_EQ(c.repeatTime[9], "7");   // Edit10's change rule
     EXPECT_EQ(c.frameEnabled, Frames({3, 10}));
@@ -77,10 +77,9 @@ TEST(SettingsPageModel, UnreadValuesAndMissingLinesKeepTheControls)
     before.speedCalibration = "0.900000";
     before.fuelCalibration = "0.800000";
     DeviceConfiguration expected = before;
-    expected.handshake = expected.autoBaud = false;  // always unchecked first
-    expected.startDelay[0] = "1";
-    expected.speedCalibration = "0.5";
+    expected.handshake = false;  // the UART line's short form: no handshake
     expected.uartRateIndex = 2;
+    // Lines read in part set nothing, and AutoBaud has no line to change it.
     EXPECT_EQ(Applied("soff,1\r\ncalib,0.5\r\nsbaud,9600\r\nspt,x\r\n", before), expected);
 }
 
@@ -126,9 +125,12 @@ TEST(SettingsPageModel, EditingDoneChains)
     RepeatTimeEditingDone(c, 4);
     EXPECT_EQ(c.repeatTime[3], "0");
     EXPECT_FALSE(c.frameEnabled[3]);
-    c.repeatTime[4] = "-2";
+    c.repeatTime[4] = "-2";  // next to an unticked box too
     RepeatTimeEditingDone(c, 5);
-    EXPECT_EQ(c.repeatTime[4], "-2");
+    EXPECT_EQ(c.repeatTime[4], "0");
+    c.repeatTime[5] = "-2";
+    SetFrameChecked(c, 6, true);
+    EXPECT_EQ(c.repeatTime[5], "10");
 
     c.startDelay[0] = "09";
     StartDelayEditingDone(c, 1);

@@ -2,8 +2,12 @@
 // "Set config" and configuration files, against a device on a real serial port.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -138,8 +142,8 @@ TEST_F(SettingsPageTest, RulesRunOnTheUsersEdits)
     Type(page->RepeatTime[3], "-3");  // unticks, and the frame rule sets "0"
     EXPECT_EQ(page->RepeatTime[3]->text(), "0");
     EXPECT_FALSE(page->FrameBox[3]->isChecked());
-    Type(page->RepeatTime[4], "-3");  // next to an unticked box the value stays
-    EXPECT_EQ(page->RepeatTime[4]->text(), "-3");
+    Type(page->RepeatTime[4], "-3");  // next to an unticked box too
+    EXPECT_EQ(page->RepeatTime[4]->text(), "0");
 
     // The trailer frame's repeat time ticks its frame while typing; emptied, it shows "0".
     QTest::keyClick(page->RepeatTime[9], Qt::Key_End);
@@ -210,10 +214,10 @@ TEST_F(SettingsPageTest, GetConfigNamesTheLinesItCouldNotRead)
     peer.Answer("#CFG\r\n", "ver,X_v1-sha1\r\nsint,5,0,x\r\ncalib,1.5\r\nspt,;\r\nsfx,\r\n", 50);
     page->RepeatTime[3]->setText("9");
     Click(page->Button1);
-    EXPECT_EQ(page->RepeatTime[0]->text(), "5");
-    EXPECT_EQ(page->RepeatTime[2]->text(), "0");  // "x" is not read; the box stays off
+    // The lines named left unchanged are: none of their values is set.
+    EXPECT_EQ(page->RepeatTime[0]->text(), "0");
     EXPECT_EQ(page->RepeatTime[3]->text(), "9");
-    EXPECT_EQ(page->LabeledEdit5->text(), "1.5");
+    EXPECT_EQ(page->LabeledEdit5->text(), "1.000000");
     EXPECT_EQ(page->LabeledEdit6->text(), "1.000000");
     EXPECT_EQ(page->LabeledEdit1->text(), ",");
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -404,26 +408,34 @@ TEST_F(SettingsPageTest, ARealBoxDuringAnExchangeCanBeReadAndAnswered)
         bool overlayVisible = true;
         bool ownerDisabled = false;
         int width = 0;
-    } seen;
+    };
+    std::vector<Seen> seen;
     QTimer watch;
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        watch.stop();
-        seen = {box->text(), box->isEnabled(), form1->Form3()->isVisible(), !form1->isEnabled(),
-                box->width()};
+        seen.push_back({box->text(), box->isEnabled(), form1->Form3()->isVisible(),
+                        !form1->isEnabled(), box->width()});
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        if (box->isVisible())  // the click did not reach it: end the box, and the test fails
+            box->done(QMessageBox::Ok);
     });
     watch.start();
     Click(page->Button1);
+    // A short text, with the port closed now: the box is still wide enough for its title.
+    Click(page->Button1);
+    form1->Form2()->close();
     SetMessageResponder(&messages);
-    EXPECT_TRUE(seen.text.contains("is no longer available")) << seen.text.toStdString();
-    EXPECT_TRUE(seen.enabled);
-    EXPECT_FALSE(seen.overlayVisible);
-    EXPECT_TRUE(seen.ownerDisabled);
-    EXPECT_GE(seen.width, 340);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].text, "Please connect to serial port first!");
+    EXPECT_GE(seen[1].width, 340);
+    EXPECT_TRUE(seen[0].text.contains("is no longer available")) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].enabled);
+    EXPECT_FALSE(seen[0].overlayVisible);
+    EXPECT_TRUE(seen[0].ownerDisabled);
+    EXPECT_GE(seen[0].width, 340);
     EXPECT_FALSE(form1->Form3()->isVisible());
     EXPECT_TRUE(form1->isEnabled());
 }
@@ -489,6 +501,144 @@ TEST_F(SettingsFilesTest, LoadReadsLfOnlyFiles)
     DeviceConfiguration expected = Expected(Dump);
     expected.version.clear();
     EXPECT_EQ(page->Configuration(), expected);
+}
+
+const std::string Readme =
+    "Tarnivolator configuration files\r\n"
+    "================================\r\n"
+    "\r\n"
+    "A configuration file keeps what the Settings page shows. Its lines, in order:\r\n"
+    "  ver, then the device's version text\r\n"
+    "  sbaud, and cbaud, with the UART and CAN rates and a flag\r\n"
+    "  sint, with ten repeat times, soff, with ten start delays\r\n"
+    "  mask, with eight hexadecimal digits\r\n"
+    "  the calibration, for example calib,7\r\n"
+    "  spt,[c] for the separator, and pfx, and sfx, for the prefix and the suffix\r\n";
+
+// A README renamed, lines of which none can be read, random bytes: refused, nothing changes.
+TEST_F(SettingsFilesTest, AFileThatIsNoConfigurationIsRefusedAndChangesNothing)
+{
+    std::mt19937 random(7);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>(random() & 0xFF);
+    const std::pair<QString, std::string> cases[] = {
+        {"readme.orx", Readme},
+        {"malformed.orx",
+         "sint,1,2,3\r\ncalib,7\r\nmask,zz\r\nspt,;\r\nsbaud,1234,1\r\ncbaud,fast\r\n"
+         "soff,a,b,c,d,e,f,g,h,i,j\r\n"},
+        {"noise.orx", noise},
+    };
+    page->ApplyConfiguration(ParseConfigurationDump(Dump));
+    const DeviceConfiguration before = page->Configuration();
+    const std::string folderBefore = form1->Settings().values.DIR_CONFIGURATION;
+    QDir().mkpath(FolderPath() + "/files");
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        messages.shown.clear();
+        files.next = FolderPath() + "/files/" + name;
+        WriteFile(files.next, QByteArray::fromStdString(bytes));
+        Click(page->Button2);
+        EXPECT_EQ(page->Configuration(), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+        EXPECT_EQ(messages.shown[0].text,
+                  "Cannot load \"" + files.next + "\": it is not a configuration file.\r\n"
+                  "None of its lines could be read; the settings were left unchanged.");
+        EXPECT_FALSE(form1->Form3()->isVisible());
+        EXPECT_TRUE(form1->isEnabled());
+        EXPECT_EQ(form1->Settings().values.DIR_CONFIGURATION, folderBefore);
+    }
+}
+
+TEST_F(SettingsFilesTest, APartlyReadableFileNamesExactlyTheLinesThatChangedNothing)
+{
+    page->ApplyConfiguration(ParseConfigurationDump(Dump));
+    page->CheckBox37->setChecked(true);
+    DeviceConfiguration expected = page->Configuration();
+    WriteFile(FolderPath() + "/partly.orx",
+              "Configuration Mode\r\n\r\nsbaud,9600,0\r\nsint,9,9,9\r\ncalib,7,0.5\r\n"
+              "mask,00FFFF\r\nspt,[|]\r\nsfx,[LF]\r\nthe suffix is set with sfx, then its text\r\n"
+              "cbaud,1234,1\r\n");
+    files.next = FolderPath() + "/partly.orx";
+    Click(page->Button2);
+
+    expected.uartRateIndex = 2;
+    expected.handshake = false;
+    expected.speedCalibration = "1.000000";  // 7 is outside the calibration's range
+    expected.fuelCalibration = "0.500000";
+    for (int bit = 0; bit < DumpMaskBitCount; ++bit)
+        expected.mask[static_cast<std::size_t>(MaskBoxOfDumpBit(bit))] = bit < 16;
+    expected.separator = "|";
+    expected.suffix = "[LF]";
+    expected.version = "";
+    EXPECT_EQ(page->Configuration(), expected);  // AutoBaud and the CAN rate stay
+    EXPECT_EQ(messages.Texts(),
+              QStringList({"Calibration coefficients is between 0.000001 .. 1.999999",
+                           "These lines of the configuration could not be read; the settings "
+                           "they hold were left unchanged:\r\ncbaud,1234,1\r\nsint,9,9,9"}));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[1].kind, MsgKind::Warning);
+}
+
+TEST_F(SettingsFilesTest, NegativeRepeatTimesNeverReachTheDevice)
+{
+    page->RepeatTime[5]->setText("-4");
+    page->FrameBox[5]->click();  // a negative time is no repeat time: the frame's default
+    EXPECT_EQ(page->RepeatTime[5]->text(), "10");
+
+    WriteFile(FolderPath() + "/negative.orx",
+              "Configuration Mode\r\n\r\nsint,-1,+2,0,0,0,0,0,0,-5,-7\r\n");
+    files.next = FolderPath() + "/negative.orx";
+    Click(page->Button2);
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_EQ(page->RepeatTime[k - 1]->text(), k == 2 ? "2" : "0") << "Edit" << k;
+
+    Connect();
+    AnswerCfg(peer);
+    Click(page->Button4);
+    EXPECT_NE(peer.Received().find("\r\n#sint,0,2,0,0,0,0,0,0,0,0\r\n"), std::string::npos)
+        << peer.Received();
+}
+
+TEST_F(SettingsFilesTest, ASeparatorOutsideAsciiNeverReachesTheDevice)
+{
+    const QString message = "Only one ASCII character in field separator";
+    page->LabeledEdit1->setText(QString::fromUtf8("\xC2\xA7"));
+    QTest::keyClick(page->LabeledEdit1, Qt::Key_Return);
+    EXPECT_EQ(page->LabeledEdit1->text(), ",");
+    EXPECT_EQ(messages.Texts(), QStringList{message});
+
+    // A file saved before the rule knew bytes: the rule's outcome, and its message.
+    page->LabeledEdit1->setText(";");
+    WriteFile(FolderPath() + "/euro.orx", "Configuration Mode\r\n\r\nspt,[\xE2\x82\xAC]\r\n");
+    files.next = FolderPath() + "/euro.orx";
+    Click(page->Button2);
+    EXPECT_EQ(page->LabeledEdit1->text(), ",");
+    EXPECT_EQ(messages.Texts(), QStringList({message, message}));
+
+    Connect();
+    AnswerCfg(peer);
+    Click(page->Button4);
+    EXPECT_NE(peer.Received().find("\r\n#spt,,\r\n"), std::string::npos) << peer.Received();
+}
+
+TEST_F(SettingsFilesTest, SavingOverALinkWritesItsFileAndKeepsItsMode)
+{
+    const QString file = FolderPath() + "/shared/setup.orx";
+    const QString link = FolderPath() + "/setup.orx";
+    QDir().mkpath(FolderPath() + "/shared");
+    WriteFile(file, "old contents");
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile::setPermissions(file, mode);
+    std::filesystem::create_symlink("shared/setup.orx", link.toStdString());
+    files.next = link;
+    Click(page->Button3);
+    EXPECT_EQ(messages.Texts(), QStringList{"Do you wish to overwrite ?"});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(ReadFile(file).startsWith("Configuration Mode\r\n"));
+    EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), mode);
 }
 
 TEST_F(SettingsFilesTest, OverwriteQuestionAndAFailedSaveKeepTheOldFile)

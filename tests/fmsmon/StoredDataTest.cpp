@@ -42,8 +42,9 @@ TEST(T3Answer, CountsFieldsFromTheFirstComma)
         // a prefix in front of "T3," is part of the line
         {"$FMS T3,1500,1800,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,\r", 22, "1500",
          "22"},
-        // a comma inside the prefix counts: the fields shift by one
-        {"A,T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,", 22, "T3", "21"},
+        // counted from the "T3," token: a comma inside the prefix does not shift the fields
+        {"A,T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,", 22, "1", "22"},
+        {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,", 0, "", ""},
         // more commas than needed: the rest is ignored
         {"T3,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,", 22, "1", "22"},
         // fewer fields: the complete ones are given, the rest stays empty
@@ -67,16 +68,70 @@ TEST(T3Answer, CountsFieldsFromTheFirstComma)
     }
 }
 
-TEST(T3Answer, IsTheNewestOfTheLastFiveLinesThatHoldsT3)
+TEST(T3Answer, IsTheNewestLineThatHoldsT3)
 {
     const std::vector<std::string> lines = {"T3,old,", "a", "T3,1,", "b", "T3,2,", "c", "d"};
     EXPECT_EQ(FindT3AnswerLine(lines), 4u);
-    // pushed up beyond the last five lines: no answer
-    const std::vector<std::string> busy = {"T3,1,", "a", "b", "c", "d", "e"};
-    EXPECT_EQ(FindT3AnswerLine(busy), std::nullopt);
+    // the caller gives only the lines since the question: a busy output cannot push it away
+    const std::vector<std::string> busy = {"T3,1,", "a", "b", "c", "d", "e", "f", "g"};
+    EXPECT_EQ(FindT3AnswerLine(busy), 0u);
     EXPECT_EQ(FindT3AnswerLine({"T3,9,", "x"}), 0u);
     EXPECT_EQ(FindT3AnswerLine({}), std::nullopt);
     EXPECT_EQ(FindT3AnswerLine({"t3,1,", "T3;1"}), std::nullopt);
+}
+
+TEST(T3Values, DeviceNumbers)
+{
+    for (const char* number : {"0", "1500", "-3", "80.0", "-2.50", "007"})
+        EXPECT_TRUE(IsDeviceNumber(number)) << number;
+    for (const char* text : {"", "-", ".5", "5.", "+5", " 5", "5 ", "1e3", "0x1", "1.2.3", "--1",
+                             "abc", "8,5"})
+        EXPECT_FALSE(IsDeviceNumber(text)) << text;
+}
+
+struct RefusalCase {
+    std::size_t field;
+    const char* value;
+    T3FieldFault fault;
+    const char* text;
+};
+
+TEST(T3Values, SetIsRefusedForAFieldThatWouldShiftTheOthers)
+{
+    T3Values good = Numbered();
+    good[2] = "80.0";
+    good[6] = "-2.50";
+    EXPECT_EQ(CheckT3Values(good), std::nullopt);
+    const RefusalCase cases[] = {
+        {4, "", T3FieldFault::Empty,
+         "Threshold Speed 3 (Km/h): the field is empty.\r\nThe thresholds were not sent."},
+        {0, "15,00", T3FieldFault::Comma,
+         "Threshold RPM 1 (RPM): \"15,00\" holds a comma.\r\nThe thresholds were not sent."},
+        {21, "80\r\n", T3FieldFault::LineBreak,
+         "Threshold Faulty Brake Speed (Km/h): the field holds a line break.\r\nThe thresholds "
+         "were not sent."},
+        {17, "9,\n", T3FieldFault::LineBreak, nullptr},
+        {13, "abc", T3FieldFault::NotANumber,
+         "Threshold Over RPM RPM (RPM): \"abc\" is not a number such as 1500, 80.0 or -2.50."
+         "\r\nThe thresholds were not sent."},
+        {5, "1e3", T3FieldFault::NotANumber, nullptr},
+        {5, "1234567890 1234567890 1234567890", T3FieldFault::NotANumber,
+         "Threshold Idle Time (s): \"1234567890 1234567890 12...\" is not a number such as 1500, "
+         "80.0 or -2.50.\r\nThe thresholds were not sent."},
+    };
+    for (const RefusalCase& c : cases) {
+        T3Values values = good;
+        values[c.field] = c.value;
+        if (c.field + 1 < T3FieldCount)
+            values[c.field + 1] = "";  // a later fault is not the one named
+        const auto error = CheckT3Values(values);
+        ASSERT_TRUE(error.has_value()) << c.value;
+        EXPECT_EQ(error->index, c.field) << c.value;
+        EXPECT_EQ(error->fault, c.fault) << c.value;
+        if (c.text) {
+            EXPECT_EQ(T3FieldErrorText(values, *error), c.text);
+        }
+    }
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ bool HoldsAKey(std::string_view value)
     return false;
 }
 
-// A saved file reads back unchanged unless a value holds a key, which the reader would find first.
+// A saved file read as a dump reads back unchanged unless a value holds a key, which the dump's
+// reader would find first; the file's reader finds keys only where a line starts.
 bool RoundTripSafe(const DeviceConfiguration& c)
 {
     std::string_view version = c.version;
@@ -67,11 +68,11 @@ bool AnyValueHas(const DeviceConfiguration& c, char what)
 void CheckConfiguration(const DeviceConfiguration& c)
 {
     for (std::size_t i = 0; i < FrameCount; ++i) {
-        Check(IsIntegerText(c.repeatTime[i]));
+        Check(ParseRepeatTime(c.repeatTime[i]).has_value());
         Check(IsIntegerText(c.startDelay[i]));
     }
     Check(IsDecimalNumberText(c.speedCalibration) && IsDecimalNumberText(c.fuelCalibration));
-    Check(!c.separator.empty());
+    Check(c.separator.size() == 1 && static_cast<unsigned char>(c.separator[0]) < 0x80);
     for (std::string_view value : {std::string_view(c.version), std::string_view(c.prefix),
                                    std::string_view(c.suffix), std::string_view(c.separator)})
         Check(value.find("\r\n") == std::string_view::npos);
@@ -83,17 +84,17 @@ void RoundTrip(const DeviceConfiguration& saved)
     Check(CountCrLf(file) == 11 && file.ends_with("\r\n"));
     if (!AnyValueHas(saved, '\n'))
         Check(ConfigurationTextFromFileBytes(file) == file);
-    if (!RoundTripSafe(saved))
-        return;
-    const ParsedConfigurationDump parsed = ParseConfigurationDump(file);
-    Check(parsed.unreadLines.empty());
-    DeviceConfiguration loaded = StartupConfiguration();
-    ApplyConfigurationDump(parsed, loaded);
     DeviceConfiguration expected = saved;
     // The file carries CheckBox28 … CheckBox31 where reading takes CheckBox32 … CheckBox34.
     for (std::size_t i = 0; i < 3; ++i)
         expected.mask[21 + i] = saved.mask[17 + i];
+    const ParsedConfigurationDump parsed = ParseConfigurationFile(file);
+    Check(parsed.unreadLines.empty() && parsed.messages.empty() && parsed.readLines == 9);
+    DeviceConfiguration loaded = StartupConfiguration();
+    ApplyConfigurationDump(parsed, loaded);
     Check(loaded == expected);
+    if (RoundTripSafe(saved))
+        Check(ParseConfigurationDump(file) == parsed);
 }
 
 }  // namespace
@@ -112,9 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text = ConfigurationTextFromFileBytes(input);
     Check(text.empty() || text.ends_with("\r\n"));
+    const ParsedConfigurationDump file = ParseConfigurationFile(text);
     DeviceConfiguration loaded = DefaultConfiguration();
-    ApplyConfigurationDump(ParseConfigurationDump(text), loaded);
+    ApplyConfigurationDump(file, loaded);
     CheckConfiguration(loaded);
+    if (file.readLines == 0) {
+        // Such a file is refused; were it applied, it would change nothing but the version.
+        loaded.version = "";
+        Check(loaded == DefaultConfiguration());
+    }
 
     const RuleTextResult calibration = CalibrationRule(input);
     Check(calibration.text.size() == 8 && calibration.text[1] == '.');
@@ -123,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(!separator.text.empty() &&
           separator.text.size() <= std::max<std::size_t>(input.size(), 1));
     const RepeatTimeRuleResult repeat = RepeatTimeRule(input);
-    Check(IsIntegerText(repeat.text) &&
+    Check(ParseRepeatTime(repeat.text) &&
           repeat.text == CanonicalIntegerText(*ParseIntegerText(repeat.text)));
     return 0;
 }

@@ -1,4 +1,5 @@
 // The T3 answer and the number fields of the RS232 Output page.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,15 +16,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const tv::T3Answer answer = tv::ParseT3Answer(text);
     FUZZ_CHECK(answer.found <= tv::T3FieldCount);
+    // counted from the comma of the first "T3,": nothing in front of it shifts the fields
+    const std::size_t token = text.find("T3,");
     std::size_t commas = 0;
-    for (char c : text)
-        commas += c == ',';
+    if (token != std::string_view::npos) {
+        for (char c : text.substr(token + 2))
+            commas += c == ',';
+    }
     FUZZ_CHECK(answer.found == std::min(commas == 0 ? 0 : commas - 1, tv::T3FieldCount));
     if (answer.Complete()) {
         // written back, the values are found again in the same places
         const std::string command = tv::T3WriteCommand(answer.fields);
         const tv::T3Answer again = tv::ParseT3Answer(command.substr(0, command.size() - 2) + ",");
         FUZZ_CHECK(again.Complete() && again.fields == answer.fields);
+        // what SET accepts never shifts a field on the device
+        if (!tv::CheckT3Values(answer.fields)) {
+            FUZZ_CHECK(command.find_first_of("\r\n") == command.size() - 2);
+            FUZZ_CHECK(static_cast<std::size_t>(std::count(command.begin(), command.end(), ',')) ==
+                       tv::T3FieldCount);
+        }
     }
 
     std::vector<std::string> lines;
@@ -33,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     if (const auto found = tv::FindT3AnswerLine(lines)) {
-        FUZZ_CHECK(*found < lines.size() && *found + tv::T3AnswerSearchLines >= lines.size());
+        FUZZ_CHECK(*found < lines.size());
         FUZZ_CHECK(lines[*found].find("T3,") != std::string::npos);
+        for (std::size_t i = *found + 1; i < lines.size(); ++i)
+            FUZZ_CHECK(lines[i].find("T3,") == std::string::npos);
     }
 
     const std::string odometer = tv::NormaliseOdometerText(text);

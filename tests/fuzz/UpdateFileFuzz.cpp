@@ -1,4 +1,5 @@
-// Update files for every generation, read whole and step by step, and the bootloader's greeting.
+// Update files for every generation, read whole and step by step, checked and described, and the
+// bootloader's greeting.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 #include "FuzzCheck.h"
 #include "update/Bootloader.h"
 #include "update/UpdateFile.h"
+#include "update/UpdateFileSummary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -53,5 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(status == image.status);
     FUZZ_CHECK(pages == image.pages.size());
+
+    // An image found whole is read in full: exactly its pages, nothing past them, no failure.
+    tv::UpdateFileReader checked(file);
+    if (checked.SelectImage(generation) == tv::UpdateFileStatus::Ok &&
+        checked.CheckSelectedImage() == tv::UpdateFileStatus::Ok) {
+        FUZZ_CHECK(tv::CheckUpdateFileFor(file, generation) == tv::UpdateFileStatus::Ok);
+        FUZZ_CHECK(image.status == tv::UpdateFileStatus::Ok);
+        FUZZ_CHECK(static_cast<std::int64_t>(image.pages.size()) == checked.ImagePages());
+        FUZZ_CHECK(checked.ImagePages() > 0);
+    }
+    FUZZ_CHECK(!tv::DescribeUpdateFile(file).empty());
     return 0;
 }

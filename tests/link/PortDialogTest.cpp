@@ -423,7 +423,9 @@ TEST_F(PortDialogTest, ChoosingWhatIsAlreadyOpenKeepsThePort)
     PtyPeer peer;
     StartWith({Path(peer)});
     dialog->ShowDialog();
+    Select(0);
     Click(dialog->CONNECT);
+    ASSERT_TRUE(link().ComPort1.Connected());
     QSignalSpy reopened(dialog, &TForm2::PortStateChanged);
     QTest::mouseClick(dialog->RadioButton[6], Qt::LeftButton);  // the checked rate
     ClickRow(0);                                                 // the open port

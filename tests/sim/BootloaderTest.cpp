@@ -197,5 +197,28 @@ TEST(Upload, ANewGreetingStartsANewImage)
     EXPECT_EQ(driver.device.Greetings(), 2);
 }
 
+TEST(Upload, PacedInputIsAnsweredOnlyAfterTheBytesTimeOnTheLine)
+{
+    DeviceOptions options = QuietOptions();
+    options.paceInput = true;
+    DeviceDriver driver = InBootloader(options);
+    driver.Speed(115200);
+    driver.Send(Greet);
+    driver.Run(10ms);
+    const std::vector<std::string> pieces = Wire(FilePage(0));
+    driver.Send(pieces[0]);
+    driver.Run(10ms);
+    // A block is 198 bytes of ten bits: 17.2 ms at 115200 before the bootloader has it all.
+    driver.Send(pieces[1]);
+    EXPECT_EQ(driver.Run(17ms), "");
+    EXPECT_EQ(driver.Run(1ms), "K");
+    // Two blocks written at once come in one after the other.
+    driver.Send(pieces[2] + pieces[3]);
+    EXPECT_EQ(driver.Run(17ms), "");
+    EXPECT_EQ(driver.Run(1ms), "K");
+    EXPECT_EQ(driver.Run(16ms), "");
+    EXPECT_EQ(driver.Run(2ms), "K");
+}
+
 }  // namespace
 }  // namespace tv::sim::test

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -35,8 +35,9 @@ void UseTestScreen()
     }
     const QString path = QDir::temp().filePath(
         QStringLiteral("tv-screen-%1x%2-%3.json").arg(width).arg(height).arg(dpi));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Tests run in parallel and share the file: it is replaced whole, never seen half written.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return;
     file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
                               "\"width\": %1, \"height\": %2, \"logicalDpi\": %3, "
@@ -45,7 +46,8 @@ void UseTestScreen()
                    .arg(height)
                    .arg(dpi)
                    .toUtf8());
-    file.close();
+    if (!file.commit())
+        return;
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toLocal8Bit().constData(), 1);
 }
 

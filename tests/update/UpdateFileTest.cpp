@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "update/UpdateFile.h"
+#include "update/UpdateFileSummary.h"
 
 namespace tv {
 namespace {
@@ -48,7 +49,7 @@ std::string Sectioned(const std::vector<int>& pagesPerSection)
 std::vector<int> Tags(const UpdateImage& image)
 {
     std::vector<int> tags;
-    for (const UpdatePage& page : image.pages)
+    for (const UpdateImagePage& page : image.pages)
         tags.push_back(static_cast<unsigned char>(page.header[0]));
     return tags;
 }
@@ -219,6 +220,75 @@ TEST(UpdateFile, LengthFieldsHoldFortyEightBits)
     UpdateFileReader reader(file);
     ASSERT_EQ(reader.SelectImage(0), UpdateFileStatus::Ok);
     EXPECT_EQ(reader.ProgressMaximum(), (0xFFFFFFFFFFFF - 12) / 1590);
+}
+
+TEST(UpdateFile, TheSelectedImageMustBeWholePagesThatTheFileHolds)
+{
+    const struct {
+        std::string file;
+        int generation;
+        UpdateFileStatus status;
+    } cases[] = {
+        {Field(0) + Pages(1, 2), 0, UpdateFileStatus::Ok},
+        {Sectioned({1, 3}), 3, UpdateFileStatus::Ok},
+        // a section that claims two pages where the file holds one
+        {Field(6 + 2 * UpdatePageSize) + Page(1), 0, UpdateFileStatus::PartialImage},
+        {Sectioned({1}) + Field(6 + 3 * UpdatePageSize) + Pages(2, 2), 3,
+         UpdateFileStatus::PartialImage},
+        // a section of one page and one byte would send the next section's bytes as a page
+        {Field(6 + UpdatePageSize + 1) + Page(1) + "\x05" + Sectioned({1}), 0,
+         UpdateFileStatus::NotWholePages},
+        {Field(0) + Page(1) + "\x01", 1, UpdateFileStatus::NotWholePages},
+        {Field(6) + Sectioned({1}), 0, UpdateFileStatus::EmptyImage},
+        {Field(0), 2, UpdateFileStatus::EmptyImage},
+        {Sectioned({1}) + Field(0), 3, UpdateFileStatus::EmptyImage},
+        // the selection's own refusals come first
+        {Field(0) + Page(1), 3, UpdateFileStatus::SingleImageForOldHardware},
+        {Sectioned({1, 1}), 4, UpdateFileStatus::NotForThisHardware},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckUpdateFileFor(c.file, c.generation), c.status)
+            << c.file.size() << " bytes, generation " << c.generation;
+        EXPECT_FALSE(UpdateFileLogMessage(c.status).empty() && c.status != UpdateFileStatus::Ok &&
+                     c.status != UpdateFileStatus::NotForThisHardware);
+    }
+    const std::string file = Sectioned({2, 5});
+    UpdateFileReader reader(file);
+    ASSERT_EQ(reader.SelectImage(3), UpdateFileStatus::Ok);
+    ASSERT_EQ(reader.CheckSelectedImage(), UpdateFileStatus::Ok);
+    EXPECT_EQ(reader.ImagePages(), 5);
+}
+
+TEST(UpdateFileSummary, TellsTheLayoutTheVersionsServedAndThePages)
+{
+    EXPECT_EQ(DescribeUpdateFile(Field(0) + Pages(9, 3)),
+              (std::vector<std::string>{
+                  "UPD file : 4776 bytes, a single image",
+                  "image for hardware versions 0-2 : 3 pages",
+                  "not usable for hardware versions 3-15 : a single image serves hardware "
+                  "versions 0-2 only"}));
+    EXPECT_EQ(DescribeUpdateFile(Sectioned({1, 2, 1, 3})),
+              (std::vector<std::string>{"UPD file : 11154 bytes, 4 sections",
+                                        "section 1 for hardware versions 0-2, 6-15 : 1 page",
+                                        "section 2 for hardware version 3 : 2 pages",
+                                        "section 3 for hardware version 4 : 1 page",
+                                        "section 4 for hardware version 5 : 3 pages"}));
+    EXPECT_EQ(DescribeUpdateFile(Sectioned({1, 1}) + Field(6 + 2 * UpdatePageSize) + Page(3)),
+              (std::vector<std::string>{
+                  "UPD file : 4788 bytes, 3 sections",
+                  "section 1 for hardware versions 0-2, 6-15 : 1 page",
+                  "section 2 for hardware version 3 : 1 page",
+                  "not usable for hardware version 4 : the file ends before the end of its image",
+                  "not usable for hardware version 5 : the file has no section for it"}));
+    EXPECT_EQ(DescribeUpdateFile(std::string("\0\0", 2)),
+              std::vector<std::string>{"UPD file : 2 bytes, too short for an update file"});
+}
+
+TEST(UpdateFileSummary, GenerationRanges)
+{
+    EXPECT_EQ(GenerationRanges({}), "");
+    EXPECT_EQ(GenerationRanges({4}), "4");
+    EXPECT_EQ(GenerationRanges({0, 1, 2, 6, 7, 9}), "0-2, 6-7, 9");
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "fmsmon/LiveValuesView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tv {
+
+namespace {
+
+const char* GroupTitles[LiveFrameCount] = {"T1 instant values", "T2 totals"};
+
+}  // namespace
+
+LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
+    : QWidget(parent), values_(values)
+{
+    Table = new QTreeWidget(this);
+    Table->setObjectName(QStringLiteral("LiveValues"));
+    Table->setColumnCount(3);
+    Table->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
+                            QStringLiteral("Unit")});
+    Table->setRootIsDecorated(true);
+    Table->setUniformRowHeights(true);
+    Table->setSelectionMode(QAbstractItemView::NoSelection);
+    Table->setFocusPolicy(Qt::NoFocus);
+    Table->header()->setStretchLastSection(false);
+    Table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    Table->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    Table->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    for (int f = 0; f < LiveFrameCount; ++f) {
+        const LiveFrame frame = static_cast<LiveFrame>(f);
+        groups_[f] = new QTreeWidgetItem(Table, {QString::fromLatin1(GroupTitles[f])});
+        groups_[f]->setFirstColumnSpanned(true);
+        for (const ValueField& field : values_.Fields(frame)) {
+            auto* item = new QTreeWidgetItem(groups_[f]);
+            item->setText(0, QString::fromStdString(field.name));
+            item->setText(2, QString::fromStdString(field.unit));
+            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        groups_[f]->setExpanded(true);
+    }
+
+    Counts = new QLabel(this);
+    Counts->setObjectName(QStringLiteral("LiveValuesCounts"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Table, 1);
+    layout->addWidget(Counts);
+    Refresh();
+}
+
+void LiveValuesView::Refresh()
+{
+    for (int f = 0; f < LiveFrameCount; ++f) {
+        const std::vector<std::string>& shown = values_.Values(static_cast<LiveFrame>(f));
+        for (int i = 0; i < groups_[f]->childCount(); ++i) {
+            const QString text = i < static_cast<int>(shown.size())
+                                     ? QString::fromLatin1(shown[i].data(),
+                                                           static_cast<qsizetype>(shown[i].size()))
+                                     : QString();
+            QTreeWidgetItem* item = groups_[f]->child(i);
+            if (item->text(1) != text)
+                item->setText(1, text);
+        }
+    }
+    Counts->setText(QStringLiteral("Frames read: T1 %1, T2 %2; unreadable: %3")
+                        .arg(values_.FramesRead(LiveFrame::T1))
+                        .arg(values_.FramesRead(LiveFrame::T2))
+                        .arg(values_.Unreadable()));
+}
+
+QString LiveValuesView::ShownValue(LiveFrame frame, int index) const
+{
+    QTreeWidgetItem* group = groups_[static_cast<int>(frame)];
+    return index < group->childCount() ? group->child(index)->text(1) : QString();
+}
+
+}  // namespace tv

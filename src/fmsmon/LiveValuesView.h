@@ -1,0 +1,31 @@
+#pragma once
+// The latest T1 and T2 values as a table: name, value, unit, with the frames read and unreadable.
+#include <QWidget>
+
+#include "fmsmon/LiveValues.h"
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tv {
+
+class LiveValuesView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LiveValuesView(const LiveValues& values, QWidget* parent = nullptr);
+
+    QTreeWidget* Table;
+    QLabel* Counts;
+
+    // Shows what `values` holds now.
+    void Refresh();
+    // The value shown for field `index` of `frame` ("" before the first frame).
+    QString ShownValue(LiveFrame frame, int index) const;
+
+private:
+    const LiveValues& values_;
+    QTreeWidgetItem* groups_[LiveFrameCount] = {};
+};
+
+}  // namespace tv

@@ -1,0 +1,41 @@
+#pragma once
+// Memo2: the device's output as plain text, appended in constant time and kept to its newest lines.
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <cstdint>
+
+#include "fmsmon/OutputOperations.h"
+
+namespace tv {
+
+class OutputMemo : public QPlainTextEdit, public OutputLines {
+    Q_OBJECT
+public:
+    // A long drive must not make the memo grow without end: the newest complete lines kept.
+    static constexpr int LineLimit = 100000;
+
+    explicit OutputMemo(QWidget* parent = nullptr);
+
+    // Continues the text where it ends; each '\n' starts a new line. Keeps the view at the end
+    // when it was there.
+    void AppendText(const QString& text);
+    // Empties the memo; what arrives next starts a new line.
+    void ClearText();
+    // The lines as Save Log writes them: a text that ends with a line end has no empty last line.
+    QStringList Lines() const;
+    // Lines dropped since the last clear to keep the newest LineLimit.
+    std::uint64_t DroppedLines() const;
+
+    std::uint64_t Mark() const override;
+    std::vector<std::string> LinesSince(std::uint64_t mark) const override;
+
+signals:
+    void DroppedLinesChanged(quint64 dropped);
+
+private:
+    // Numbering of lines over the whole run: the last block is line lastLine_.
+    std::uint64_t lastLine_ = 0;
+    std::uint64_t firstLineSinceClear_ = 0;
+};
+
+}  // namespace tv

@@ -1,0 +1,61 @@
+#include "fmsmon/OutputOperations.h"
+
+#include "link/DeviceLink.h"
+#include "link/Protocol.h"
+#include "link/ScopeExit.h"
+
+namespace tv {
+
+void StartFmsOutput(DeviceLink& link, WaitOverlay* overlay)
+{
+    DeviceLink::SetInterval(link.Timer_serial, 500);
+    if (overlay)
+        overlay->start_WaitState();
+    ScopeExit stop([overlay] {
+        if (overlay)
+            overlay->stop_WaitState();
+    });
+    link.WriteRaw(FmsControlFrame);
+    link.Pause(500);
+    link.BeginReplyCapture();
+    link.ComPort1.Purge();
+    link.Timer_serial.start();
+    link.Pause(200);
+    link.SendDeviceCommand(command::Fms);
+    link.Pause(200);
+}
+
+void ClearStoredData(DeviceLink& link)
+{
+    link.WriteRaw(ClearTotalsCommand);
+    link.WriteRaw(ClearMemoryCommand);
+}
+
+void SetOdometer(DeviceLink& link, std::string_view odometerText)
+{
+    link.WriteRaw(OdometerCommand(odometerText));
+}
+
+std::optional<T3Values> ReadT3Thresholds(DeviceLink& link, const OutputLines& lines)
+{
+    link.Pause(200);
+    link.ReplyBuffer.clear();
+    const std::uint64_t mark = lines.Mark();
+    link.WriteRaw(T3RequestCommand);
+    link.Pause(1000);
+    const std::vector<std::string> arrived = lines.LinesSince(mark);
+    const auto found = FindT3AnswerLine(arrived);
+    if (!found)
+        return std::nullopt;
+    const T3Answer answer = ParseT3Answer(arrived[*found]);
+    if (!answer.Complete())
+        return std::nullopt;
+    return answer.fields;
+}
+
+void WriteT3Thresholds(DeviceLink& link, const T3Values& values)
+{
+    link.WriteRaw(T3WriteCommand(values));
+}
+
+}  // namespace tv

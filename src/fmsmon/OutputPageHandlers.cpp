@@ -1,0 +1,150 @@
+// The handlers of the RS232 Output page's buttons: the display, Save Log and the stored data.
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+
+#include "app/FileDialogs.h"
+#include "app/Messages.h"
+#include "app/ProgramContext.h"
+#include "app/SettingsFile.h"
+#include "fmsmon/NumberFields.h"
+#include "fmsmon/OutputMemo.h"
+#include "fmsmon/OutputOperations.h"
+#include "fmsmon/OutputPage.h"
+#include "fmsmon/TForm6.h"
+#include "link/DeviceLink.h"
+#include "link/ScopeExit.h"
+#include "link/TForm3.h"
+
+namespace tv {
+
+namespace {
+
+const QString ConnectFirst = QStringLiteral("Please connect to serial port first!");
+const QString ClickStartFirst = QStringLiteral("Please click START first!");
+
+}  // namespace
+
+bool OutputPage::PortOpen()
+{
+    if (context_.link->ComPort1.Connected())
+        return true;
+    ShowMessageBox(this, ConnectFirst, MsgKind::Error, MsgButtons::Ok);
+    context_.ShowPortDialog();
+    return false;
+}
+
+void OutputPage::start_fms_outputClick()
+{
+    if (!PortOpen())
+        return;
+    DeviceLink& link = *context_.link;
+    if (!DisplayRunning()) {
+        RunExchange([&] {
+            StartFmsOutput(link, context_.overlay);
+            start_fms_output->setText(QStringLiteral("STOP"));
+        });
+        return;
+    }
+    start_fms_output->setText(QStringLiteral("START"));
+    link.EndReplyCapture();
+    DeviceLink::SetInterval(link.Timer_serial, 100);
+}
+
+void OutputPage::Button6Click()
+{
+    Memo2->ClearText();
+}
+
+void OutputPage::Button7Click()
+{
+    DeviceLink& link = *context_.link;
+    link.Timer_serial.stop();
+    // Output that arrived while the dialog was open is not shown: the memo is what is saved.
+    ScopeExit restart([&link] {
+        link.ComPort1.Purge();
+        link.ReplyBuffer.clear();
+        link.Timer_serial.start();
+    });
+    FileDialogRequest request;
+    request.directory = QString::fromStdString(context_.settings->values.DIR_CAN_LOG);
+    request.filter = QStringLiteral("Orvex log file (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    const QString chosen = GetSaveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const QString& line : Memo2->Lines()) {
+        bytes += line.toLatin1();
+        bytes += "\r\n";
+    }
+    // Through a temporary file: an old log is replaced only by a complete new one.
+    QSaveFile file(chosen);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return;
+    ShowMessageBox(this,
+                   QStringLiteral("The log cannot be saved to\r\n%1\r\n%2")
+                       .arg(QDir::toNativeSeparators(chosen), file.errorString()),
+                   MsgKind::Error, MsgButtons::Ok);
+}
+
+void OutputPage::Button15Click()
+{
+    if (!PortOpen())
+        return;
+    if (!DisplayRunning()) {
+        ShowMessageBox(this, ClickStartFirst, MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    RunExchange([this] { ClearStoredData(*context_.link); });
+}
+
+void OutputPage::Edit25EditingDone()
+{
+    const QString normalised =
+        QString::fromStdString(NormaliseOdometerText(Edit25->text().toStdString()));
+    if (Edit25->text() != normalised)
+        Edit25->setText(normalised);
+}
+
+void OutputPage::Button19Click()
+{
+    if (!PortOpen())
+        return;
+    if (!DisplayRunning()) {
+        ShowMessageBox(this, ClickStartFirst, MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    // A text the field rule has not seen (a comma would set the next total) is settled first.
+    Edit25EditingDone();
+    RunExchange([this] { SetOdometer(*context_.link, Edit25->text().toStdString()); });
+}
+
+void OutputPage::Button17Click()
+{
+    if (!PortOpen())
+        return;
+    if (!DisplayRunning()) {
+        ShowMessageBox(this, QStringLiteral("Please push START button"), MsgKind::Error,
+                       MsgButtons::Ok);
+        return;
+    }
+    // No overlay during the read: a second click while it waits would ask again inside it.
+    if (readingThresholds_)
+        return;
+    readingThresholds_ = true;
+    ScopeExit done([this] { readingThresholds_ = false; });
+    std::optional<T3Values> values;
+    if (!RunExchange([&] { values = ReadT3Thresholds(*context_.link, *Memo2); }))
+        return;
+    if (!values) {
+        ShowMessageBox(this, QStringLiteral("FMS interface didnt answer T3 frame !"),
+                       MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    if (form6_)
+        form6_->ShowThresholds(*values);
+}
+
+}  // namespace tv

@@ -1,0 +1,126 @@
+#include "fmsmon/TrendChart.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace tv {
+
+namespace {
+
+const QColor SpeedColour(0, 90, 200);
+const QColor RpmColour(200, 40, 40);
+
+QString AxisText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+}  // namespace
+
+TrendChart::TrendChart(QWidget* parent) : QWidget(parent)
+{
+    clock_.start();
+    setAutoFillBackground(false);
+}
+
+void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engineRpm)
+{
+    const std::int64_t now = clock_.elapsed();
+    if (speedKmh)
+        speed_.Add(now, *speedKmh);
+    if (engineRpm)
+        rpm_.Add(now, *engineRpm);
+    speed_.Prune(now);
+    rpm_.Prune(now);
+    update();
+}
+
+void TrendChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    const QRect plot = rect().adjusted(metrics.horizontalAdvance(QStringLiteral("00000")),
+                                       line + 6,
+                                       -metrics.horizontalAdvance(QStringLiteral("000000")),
+                                       -line - 4);
+    if (plot.width() < 20 || plot.height() < 20)
+        return;
+
+    const double speedTop = AxisTop(std::max(speed_.Largest(), 50.0));
+    const double rpmTop = AxisTop(std::max(rpm_.Largest(), 1000.0));
+    const std::int64_t now = clock_.elapsed();
+
+    // Grid, axis texts and legend.
+    const QColor text = palette().color(QPalette::Text);
+    painter.setPen(QColor(220, 220, 220));
+    constexpr int Rows = 4;
+    for (int row = 0; row <= Rows; ++row) {
+        const int y = plot.bottom() - plot.height() * row / Rows;
+        painter.drawLine(plot.left(), y, plot.right(), y);
+    }
+    constexpr int Minutes = SpanMs / 60000;
+    for (int minute = 0; minute <= Minutes; ++minute) {
+        const int x = plot.left() + plot.width() * minute / Minutes;
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+    }
+    for (int row = 0; row <= Rows; ++row) {
+        const int y = plot.bottom() - plot.height() * row / Rows;
+        const QRect left(0, y - line / 2, plot.left() - 4, line);
+        const QRect right(plot.right() + 4, y - line / 2, width() - plot.right() - 4, line);
+        painter.setPen(SpeedColour);
+        painter.drawText(left, Qt::AlignRight | Qt::AlignVCenter, AxisText(speedTop * row / Rows));
+        painter.setPen(RpmColour);
+        painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, AxisText(rpmTop * row / Rows));
+    }
+    painter.setPen(text);
+    for (int minute = 0; minute <= Minutes; ++minute) {
+        const int x = plot.left() + plot.width() * minute / Minutes;
+        const QString label = minute == Minutes ? QStringLiteral("now")
+                                                : QStringLiteral("-%1 min").arg(Minutes - minute);
+        const int w = metrics.horizontalAdvance(label);
+        const int left = std::clamp(x - w / 2, 0, width() - w);
+        painter.drawText(QRect(left, plot.bottom() + 2, w, line), Qt::AlignCenter, label);
+    }
+    painter.setPen(SpeedColour);
+    const QString speedLegend = QStringLiteral("Vehicle speed (km/h)");
+    painter.drawText(QPoint(plot.left(), line), speedLegend);
+    painter.setPen(RpmColour);
+    const QString rpmLegend = QStringLiteral("Engine speed (rpm)");
+    painter.drawText(QPoint(plot.right() - metrics.horizontalAdvance(rpmLegend), line), rpmLegend);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(plot);
+
+    // The two lines.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(plot.adjusted(0, -1, 1, 1));
+    const auto draw = [&](const Trend& trend, double top, const QColor& colour) {
+        QPainterPath path;
+        bool first = true;
+        for (const TrendPoint& point : trend.Points()) {
+            const double age = static_cast<double>(now - point.atMs);
+            const double x = plot.right() - plot.width() * age / static_cast<double>(SpanMs);
+            const double share = std::clamp(point.value / top, 0.0, 1.0);
+            const double y = plot.bottom() - plot.height() * share;
+            if (first)
+                path.moveTo(x, y);
+            else
+                path.lineTo(x, y);
+            first = false;
+        }
+        painter.setPen(QPen(colour, 1.6));
+        painter.drawPath(path);
+        // The newest value as a dot, so that a single point shows too.
+        if (!path.isEmpty()) {
+            painter.setBrush(colour);
+            painter.drawEllipse(path.currentPosition(), 2.5, 2.5);
+            painter.setBrush(Qt::NoBrush);
+        }
+    };
+    draw(rpm_, rpmTop, RpmColour);
+    draw(speed_, speedTop, SpeedColour);
+}
+
+}  // namespace tv

@@ -1,0 +1,337 @@
+#include "update/UploadSequence.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "link/Delay.h"
+#include "link/DeviceLink.h"
+#include "link/Protocol.h"
+#include "link/ScopeExit.h"
+#include "update/Bootloader.h"
+#include "update/UpdateFileSummary.h"
+#include "update/UploadJudge.h"
+#include "update/UploadTexts.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int BootloaderRate = 115200;
+constexpr int ProbeTimeoutMs = 5000;
+constexpr int BootingTimeoutMs = 1000;
+constexpr int PowerCycleTimeoutMs = 20000;
+constexpr int GreetingTimeoutMs = 2000;
+constexpr int ReadLimit = 32000;
+constexpr std::string_view GreetingAnswer = "K";
+
+// The log line of a file that cannot serve a generation.
+std::string RefusalLog(UpdateFileStatus status)
+{
+    const std::string_view line = UpdateFileLogMessage(status);
+    if (!line.empty())
+        return std::string(line);
+    return "ERROR : UPD file : " + std::string(UpdateFileRefusalReason(status));
+}
+
+}  // namespace
+
+UploadSequence::UploadSequence(DeviceLink& link, UploadReport& report, WaitOverlay* overlay)
+    : link_(link), report_(report), overlay_(overlay)
+{
+}
+
+void UploadSequence::StartOverlay()
+{
+    if (overlay_)
+        overlay_->start_WaitState();
+}
+
+void UploadSequence::StopOverlay()
+{
+    if (overlay_)
+        overlay_->stop_WaitState();
+}
+
+UploadResult UploadSequence::Run(const UploadRequest& request)
+{
+    UploadResult result;
+    // Whatever way the upload ends, the overlay is closed.
+    ScopeExit stop([this] { StopOverlay(); });
+    try {
+        result.outcome = Steps(request, result);
+    } catch (const PortLostError&) {
+        link_.EndReplyCapture();
+        report_.Log(upload_text::PortLost);
+        result.outcome = UploadOutcome::PortLost;
+    }
+    return result;
+}
+
+bool UploadSequence::ReadFile(const QString& path)
+{
+    QFile file(path);
+    QString reason;
+    if (file.size() > MaxFileSize)
+        reason = QStringLiteral("it is larger than %1 MB").arg(MaxFileSize / (1024 * 1024));
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    if (reason.isEmpty()) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError) {
+            file_.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            return true;
+        }
+        reason = file.errorString();
+    }
+    const std::string line = std::string(upload_text::FileUnreadableLog) + reason.toStdString();
+    report_.Log(line);
+    report_.Message(line, UploadMessageKind::Error);
+    return false;
+}
+
+UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& result)
+{
+    const QFileInfo info(request.path);
+    if (!info.exists() || info.isDir()) {
+        report_.Log(upload_text::FileMissingLog);
+        report_.Message(upload_text::FileMissingBox, UploadMessageKind::Error);
+        return UploadOutcome::FileMissing;
+    }
+    if (!ReadFile(request.path))
+        return UploadOutcome::FileUnreadable;
+    if (!link_.ComPort1.Connected()) {
+        report_.Log(upload_text::PortClosedLog);
+        report_.Message(upload_text::PortClosedBox, UploadMessageKind::Error);
+        return UploadOutcome::PortClosed;
+    }
+
+    report_.Log(upload_text::EnteringCfgMode);
+    StartOverlay();
+    link_.Timer_serial.start();
+    link_.BeginReplyCapture();
+    link_.ReplyBuffer.clear();
+    link_.SendDeviceCommand(command::Cfg);
+    std::optional<std::string> versionLine;
+    if (link_.WaitForReply(token::Version, ProbeTimeoutMs) != 1) {
+        // A device that sits in its bootloader already does not answer: go on.
+        report_.Log(upload_text::NoResponse);
+    } else {
+        versionLine = ProbedVersionLine(link_.ReplyBuffer);
+        if (!versionLine) {
+            report_.Log(upload_text::VersionUndecodable);
+            return UploadOutcome::VersionUndecodable;
+        }
+        report_.Log(std::string(upload_text::Detected) + *versionLine);
+        if (request.known && request.known->versionLine == *versionLine) {
+            const int generation = request.known->generation;
+            if (const UpdateFileStatus status = CheckUpdateFileFor(file_, generation);
+                status != UpdateFileStatus::Ok) {
+                const std::string line =
+                    upload_text::RefusedForKnownHardware(generation, RefusalLog(status));
+                report_.Log(line);
+                link_.EndReplyCapture();
+                report_.Message(line, UploadMessageKind::Error);
+                return UploadOutcome::FileRefused;
+            }
+        }
+    }
+
+    if (!ResetIntoBootloader(request.userRate))
+        return UploadOutcome::NoBooting;
+
+    link_.ReplyBuffer.clear();
+    link_.ComPort1.Purge();
+    link_.WriteRaw(std::string_view(&BootloaderGreetingByte, 1));
+    ProcessMessages();
+    if (link_.WaitForReply(GreetingAnswer, GreetingTimeoutMs) != 1) {
+        report_.Log(upload_text::NoK);
+        link_.EndReplyCapture();
+        return UploadOutcome::NoGreeting;
+    }
+    const BootloaderGreeting greeting = ReadBootloaderGreeting(link_.ReplyBuffer);
+    report_.Log(greeting.logMessage);
+    if (!greeting.generation) {
+        report_.Log(upload_text::NoGeneration);
+        link_.EndReplyCapture();
+        return UploadOutcome::NoGeneration;
+    }
+    if (versionLine)
+        result.device = KnownDevice{*versionLine, *greeting.generation};
+
+    report_.Progress(0, InitialProgressMaximum(static_cast<std::int64_t>(file_.size())));
+    report_.Log(upload_text::OpenFile);
+    // From here the upload reads the port itself: the pump would take the answers away.
+    link_.Timer_serial.stop();
+    UpdateFileReader reader(file_);
+    if (const UploadOutcome refused =
+            SelectImage(reader, *greeting.generation, request.supportEmail);
+        refused != UploadOutcome::Success)
+        return refused;
+    return SendPages(reader);
+}
+
+bool UploadSequence::ResetIntoBootloader(int userRate)
+{
+    report_.Log(upload_text::TryUpdateMode);
+    StartOverlay();
+    link_.BeginReplyCapture();
+    DeviceLink::SetInterval(link_.Timer_serial, 5);
+    link_.Pause(200);
+    link_.ReplyBuffer.clear();
+    QElapsedTimer written;
+    written.start();
+    link_.SendDeviceCommand(command::Reset);
+    // "#RESET" leaves at the user's rate: switching before it is out would garble its tail.
+    WaitUntilSent(command::Reset.size() + CommandEnd.size(), written);
+    link_.ComPort1.SetBaudRate(BootloaderRate);
+    ProcessMessages();
+    bool booting = link_.WaitForReply(token::Booting, BootingTimeoutMs) == 1;
+    if (!booting && report_.Ask(upload_text::PowerCycleQuestion))
+        booting = link_.WaitForReply(token::Booting, PowerCycleTimeoutMs) == 1;
+    if (booting)
+        return true;
+    report_.Log(upload_text::NoBooting);
+    if (userRate > 0)
+        link_.ComPort1.SetBaudRate(userRate);
+    link_.EndReplyCapture();
+    return false;
+}
+
+void UploadSequence::WaitUntilSent(std::size_t bytes, const QElapsedTimer& written)
+{
+    const int rate = std::max(link_.ComPort1.BaudRate(), 1);
+    const qint64 lineMs = (static_cast<qint64>(bytes) * 10 * 1000 + rate - 1) / rate + 1;
+    // A line held by flow control never empties: the guard keeps the upload going.
+    QElapsedTimer guard;
+    guard.start();
+    while (link_.ComPort1.UnsentBytes() > 0 && guard.elapsed() < 1000 + lineMs)
+        link_.Pause(1);
+    if (const qint64 left = lineMs - written.elapsed(); left > 0)
+        link_.Pause(static_cast<int>(left));
+}
+
+void UploadSequence::Refuse(UpdateFileStatus status)
+{
+    const std::string line = RefusalLog(status);
+    report_.Log(line);
+    link_.EndReplyCapture();
+    report_.Message(line, UploadMessageKind::Error);
+}
+
+UploadOutcome UploadSequence::SelectImage(UpdateFileReader& reader, int generation,
+                                          const std::string& supportEmail)
+{
+    switch (const UpdateFileStatus status = reader.SelectImage(generation)) {
+    case UpdateFileStatus::Ok: break;
+    case UpdateFileStatus::SingleImageForOldHardware:
+        report_.Log(UpdateFileLogMessage(status));
+        report_.Message(upload_text::SingleImageBox(supportEmail), UploadMessageKind::Error);
+        return UploadOutcome::FileRefused;
+    case UpdateFileStatus::NotForThisHardware:
+        report_.Message(upload_text::NotForThisHardwareBox, UploadMessageKind::Plain);
+        return UploadOutcome::FileRefused;
+    default: Refuse(status); return UploadOutcome::FileRefused;
+    }
+    // Checked before the first page is erased: a part of an image, or the next section's bytes
+    // sent as a page, would leave the device with garbage.
+    if (const UpdateFileStatus status = reader.CheckSelectedImage();
+        status != UpdateFileStatus::Ok) {
+        Refuse(status);
+        return UploadOutcome::FileRefused;
+    }
+    return UploadOutcome::Success;
+}
+
+UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader)
+{
+    const std::int64_t pages = reader.ImagePages();
+    report_.Progress(0, pages);
+    std::string header;
+    std::string block;
+    for (std::int64_t page = 1; !reader.PagesDone(); ++page) {
+        // The image was checked whole: these reads cannot run past the end.
+        if (const UpdateFileStatus status = reader.NextPageHeader(header);
+            status != UpdateFileStatus::Ok) {
+            Refuse(status);
+            return UploadOutcome::FileRefused;
+        }
+        report_.Progress(page, pages);
+        if (!ErasePage(header)) {
+            report_.Log(upload_text::EraseRefused);
+            link_.EndReplyCapture();
+            return UploadOutcome::EraseRefused;
+        }
+        for (int k = 0; k < UpdateBlocksPerPage; ++k) {
+            if (const UpdateFileStatus status = reader.NextBlock(block);
+                status != UpdateFileStatus::Ok) {
+                Refuse(status);
+                return UploadOutcome::FileRefused;
+            }
+            if (!SendBlock(block)) {
+                report_.Log(upload_text::BlockRefused);
+                link_.EndReplyCapture();
+                return UploadOutcome::BlockRefused;
+            }
+        }
+    }
+    link_.EndReplyCapture();
+    StopOverlay();
+    report_.Log(upload_text::SuccessLog);
+    report_.Message(upload_text::SuccessBox, UploadMessageKind::Information);
+    return UploadOutcome::Success;
+}
+
+bool UploadSequence::ErasePage(const std::string& header)
+{
+    PacketJudge judge(UploadPacket::PageHeader);
+    for (;;) {
+        link_.ReplyBuffer.clear();
+        link_.ComPort1.Purge();
+        judge.Sending();
+        link_.WriteRaw(header);
+        const PacketVerdict verdict = judge.Judge(ReadAnswer());
+        if (verdict.outcome != PacketOutcome::SendAgain)
+            return verdict.outcome == PacketOutcome::Accepted;
+    }
+}
+
+bool UploadSequence::SendBlock(const std::string& block)
+{
+    PacketJudge judge(UploadPacket::Block);
+    for (;;) {
+        link_.Pause(PacketJudge::BlockLeadMs);
+        link_.ReplyBuffer.clear();
+        link_.ComPort1.Purge();
+        judge.Sending();
+        link_.WriteRaw(block);
+        const PacketVerdict verdict = judge.Judge(ReadAnswer());
+        if (!verdict.logMessage.empty())
+            report_.Log(verdict.logMessage);
+        if (verdict.pauseMs > 0)
+            link_.Pause(verdict.pauseMs);
+        if (verdict.outcome != PacketOutcome::SendAgain)
+            return verdict.outcome == PacketOutcome::Accepted;
+    }
+}
+
+std::string UploadSequence::ReadAnswer()
+{
+    link_.ReplyTicksLeft = PacketJudge::AnswerTicks;
+    if (!link_.overtime_timer.isActive())
+        link_.overtime_timer.start();
+    // Sleeps until the port's data (or a tick of the reply timer) wakes it: the answer is seen as
+    // soon as its first byte is in, without a core burnt on polling.
+    const auto wake = [this] {
+        return link_.ComPort1.BytesAvailable() > 0 || link_.ReplyTicksLeft == 0 ||
+               link_.ComPort1.WasLost();
+    };
+    for (;;) {
+        link_.ReplyBuffer = link_.ComPort1.Read(ReadLimit);
+        if (!link_.ReplyBuffer.empty() || link_.ReplyTicksLeft == 0)
+            return link_.ReplyBuffer;
+        Delay(1000, wake);
+        link_.ThrowIfLost();
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,109 @@
+#pragma once
+// The firmware upload through the device's bootloader: probe with "#CFG", reset into the
+// bootloader, greet it, pick the image for the device's hardware version out of the update file
+// and send it page by page. It owns the bytes, the pauses, the waits and the retries, and tells
+// what happens through an UploadReport: the Update page shows it in its log and boxes, a command
+// line can print it.
+#include <QElapsedTimer>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "update/UpdateFile.h"
+
+namespace tv {
+
+class DeviceLink;
+class UpdateFileReader;
+class WaitOverlay;
+
+enum class UploadMessageKind { Error, Information, Plain };
+
+class UploadReport {
+public:
+    virtual ~UploadReport() = default;
+    // A line of the update log, without its time stamp.
+    virtual void Log(std::string_view message) = 0;
+    // Page `page` of `pages` is being sent; 0 before the first.
+    virtual void Progress(std::int64_t page, std::int64_t pages) = 0;
+    // The power-cycle question: true for OK, false for Cancel.
+    virtual bool Ask(std::string_view question) = 0;
+    virtual void Message(std::string_view text, UploadMessageKind kind) = 0;
+};
+
+enum class UploadOutcome {
+    FileMissing,
+    FileUnreadable,
+    PortClosed,  // the caller offers the port dialog
+    VersionUndecodable,
+    NoBooting,
+    NoGreeting,
+    NoGeneration,
+    FileRefused,  // the file cannot serve the device's hardware version
+    EraseRefused,
+    BlockRefused,
+    PortLost,
+    Success,
+};
+
+// A device met before: the version line of its "#CFG" answer and the generation its bootloader
+// gave. While the probe shows the same line, a file that cannot serve it is refused before the
+// reset.
+struct KnownDevice {
+    std::string versionLine;
+    int generation = 0;
+    bool operator==(const KnownDevice&) const = default;
+};
+
+struct UploadRequest {
+    QString path;
+    // The user's rate, restored when the bootloader does not answer; 0 keeps the port's rate.
+    int userRate = 0;
+    // The maker's e-mail address, in the box of a single-image file for newer hardware.
+    std::string supportEmail;
+    std::optional<KnownDevice> known;
+};
+
+struct UploadResult {
+    UploadOutcome outcome = UploadOutcome::FileMissing;
+    // The device as this upload met it, when its probe and greeting both answered.
+    std::optional<KnownDevice> device;
+};
+
+class UploadSequence {
+public:
+    // `overlay` may be null (no window to hold).
+    UploadSequence(DeviceLink& link, UploadReport& report, WaitOverlay* overlay = nullptr);
+
+    UploadResult Run(const UploadRequest& request);
+
+    // A bigger file is no update file; reading it whole would only eat the memory.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+private:
+    UploadOutcome Steps(const UploadRequest& request, UploadResult& result);
+    bool ReadFile(const QString& path);
+    bool ResetIntoBootloader(int userRate);
+    UploadOutcome SelectImage(UpdateFileReader& reader, int generation,
+                              const std::string& supportEmail);
+    UploadOutcome SendPages(UpdateFileReader& reader);
+    bool ErasePage(const std::string& header);
+    bool SendBlock(const std::string& block);
+    // The first non-empty read within the answer's ticks, or nothing.
+    std::string ReadAnswer();
+    // Waits until `bytes` written at the port's rate have left it: the system's queue is empty and
+    // their time on the line has passed since `written` started.
+    void WaitUntilSent(std::size_t bytes, const QElapsedTimer& written);
+    void Refuse(UpdateFileStatus status);
+    void StartOverlay();
+    void StopOverlay();
+
+    DeviceLink& link_;
+    UploadReport& report_;
+    WaitOverlay* overlay_;
+    std::string file_;
+};
+
+}  // namespace tv

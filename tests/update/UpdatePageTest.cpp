@@ -1,0 +1,179 @@
+// The Update page around the upload: choosing the file, saving the log, and giving the port back
+// to the user's settings when the Upload button is left.
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "UpdateFixture.h"
+#include "app/SettingsFile.h"
+
+namespace tv::test {
+namespace {
+
+// Boxes that take the focus from the Upload button while the upload runs.
+class FocusLossAtBox : public ScriptedMessages {
+public:
+    explicit FocusLossAtBox(QWidget* button) : button_(button) {}
+    MsgResult Answer(QWidget* owner, const Message& message) override
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(button_, &out);
+        return ScriptedMessages::Answer(owner, message);
+    }
+
+private:
+    QWidget* button_;
+};
+
+class UpdatePageTest : public UpdateFixture {
+protected:
+    // The main window active, as a user's window is, so that the focus moves between controls.
+    void Activate()
+    {
+        form1->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form1.get()));
+    }
+    ScriptedFiles files;
+};
+
+TEST_F(UpdatePageTest, ShowsTheDesignsControls)
+{
+    Serve(Device(3));
+    EXPECT_EQ(form1->TpageControl1->tabText(3), "Update");
+    EXPECT_EQ(page->LabeledEdit4->text(), "...");
+    EXPECT_TRUE(page->LabeledEdit4->isReadOnly());
+    EXPECT_EQ(Find<QLabel>(page, "LabeledEdit4Label")->text(),
+              "UPD upgrade file for FMS interface");
+    EXPECT_EQ(page->BitBtn1->text(), "&Load update file");
+    EXPECT_EQ(page->BitBtn2->text(), "&Upload");
+    EXPECT_EQ(page->SaveLog->text(), "Save log");
+    EXPECT_EQ(page->progress_download->minimum(), 0);
+    EXPECT_TRUE(page->Memo1->isReadOnly());
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             page->LabeledEdit4, page->BitBtn1, page->BitBtn2, page->progress_download,
+             page->ProgressText, page->Memo1, page->SaveLog})
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+}
+
+TEST_F(UpdatePageTest, ChoosingAFileShowsWhatItHoldsAndRemembersItsFolder)
+{
+    Serve(Device(3));
+    QDir(FolderPath()).mkpath("firmware/release");
+    const QString path = FolderPath() + "/firmware/release/fw.upd";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = Sectioned({Pages(1, 2), Pages(2, 3)});
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    const std::string folderBefore = form1->Settings().values.DIR_UPD;
+    files.next = path;
+    QTest::mouseClick(page->BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].title, "FMS interface update file");
+    EXPECT_EQ(files.requests[0].filter, "Orvex upd file (*.upd)");
+    EXPECT_EQ(files.requests[0].defaultSuffix, "upd");
+    EXPECT_EQ(files.requests[0].directory, QString::fromStdString(folderBefore));
+    EXPECT_EQ(page->LabeledEdit4->text(), path);
+    EXPECT_EQ(Log(), (QStringList{
+                         "UPD file : 7962 bytes, 2 sections",
+                         "section 1 for hardware versions 0-2, 6-15 : 2 pages",
+                         "section 2 for hardware version 3 : 3 pages",
+                         "not usable for hardware versions 4-5 : the file has no section for it",
+                     }));
+    const std::string folder = (FolderPath() + "/firmware/release/").toStdString();
+    EXPECT_EQ(form1->Settings().values.DIR_UPD, folder);
+    QFile settings(FolderPath() + "/Tarnivolator.ini");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains(QByteArray::fromStdString("DIR_UPD=" + folder)));
+
+    // Cancelled: "..." and nothing to upload.
+    files.next.clear();
+    page->Memo1->clear();
+    QTest::mouseClick(page->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(files.requests.back().directory, QString::fromStdString(folder));
+    EXPECT_EQ(page->LabeledEdit4->text(), "...");
+    EXPECT_TRUE(Log().isEmpty());
+    Upload();
+    EXPECT_EQ(messages.Texts(), QStringList{"No UPD file!"});
+}
+
+TEST_F(UpdatePageTest, SaveLogWritesTheLogAsShown)
+{
+    Serve(Device(3));
+    page->AppendLog("first line");
+    page->AppendLog("second line");
+    const QString path = FolderPath() + "/update log.txt";
+    files.next = path;
+    QTest::mouseClick(page->SaveLog, Qt::LeftButton);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_TRUE(files.requests[0].confirmOverwrite);
+    EXPECT_EQ(files.requests[0].defaultSuffix, "txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text, page->Memo1->toPlainText().replace("\n", "\r\n") + "\r\n");
+    EXPECT_TRUE(text.endsWith("] second line\r\n"));
+
+    // A folder that is not there: the user is told.
+    files.next = FolderPath() + "/missing/log.txt";
+    QTest::mouseClick(page->SaveLog, Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The update log could not be saved."));
+}
+
+TEST_F(UpdatePageTest, LeavingTheUploadButtonGivesThePortBackAtTheUsersRate)
+{
+    Serve(Device(3));
+    Connect(9600);
+    Activate();
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 1)}));
+    page->BitBtn2->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(page->BitBtn2->hasFocus());
+    // The overlay and the boxes take the focus away during the upload; that is no leaving of the
+    // button, even where it looks like one.
+    FocusLossAtBox box(page->BitBtn2);
+    Upload();
+    ASSERT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
+    // The window manager gives the main window back its activation once the overlay is gone.
+    Activate();
+    EXPECT_TRUE(page->BitBtn2->hasFocus());
+    // Another window taking the activation for a while is no leaving of the button either.
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(page->BitBtn2, &deactivated);
+    EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
+
+    // The user clicks another control.
+    page->BitBtn1->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.BaudRate(), 9600);
+    EXPECT_EQ(link().ComPort1.Port(), portPath);
+    EXPECT_TRUE(link().Timer_serial.isActive());
+
+    // Once more, with no port selected in the dialog and 19200 checked: the port stays, the rate
+    // follows the dialog.
+    form1->Form2()->ListBox1->clearSelection();
+    form1->Form2()->RadioButton[3]->setChecked(true);
+    page->BitBtn2->setFocus(Qt::MouseFocusReason);
+    ClickTab(0);
+    EXPECT_FALSE(page->BitBtn2->hasFocus());
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.Port(), portPath);
+    EXPECT_EQ(link().ComPort1.BaudRate(), 19200);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // With the port closed nothing happens.
+    ClickTab(3);
+    link().ComPort1.Close();
+    link().Timer_serial.stop();
+    page->BitBtn2->setFocus(Qt::MouseFocusReason);
+    page->BitBtn1->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(link().ComPort1.Connected());
+    EXPECT_FALSE(link().Timer_serial.isActive());
+}
+
+}  // namespace
+}  // namespace tv::test

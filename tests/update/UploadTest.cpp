@@ -1,0 +1,215 @@
+// The upload from the Update page against the simulated bootloader on a real serial port: the
+// bytes on the wire, the update log and the boxes of every outcome.
+#include <QProgressBar>
+#include <QLabel>
+
+#include "UpdateFixture.h"
+#include "link/TForm3.h"
+#include "support/ScriptedDevice.h"
+
+namespace tv::test {
+namespace {
+
+std::string Version(int generation)
+{
+    return "ver,ORVEX-FMS_HW" + std::to_string(generation) + "_v3.4.44-sha8c1f2d7";
+}
+
+std::string Greeting(int generation)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "DEVICE version is : B1 %X1 03 04", generation);
+    return text;
+}
+
+QStringList Concat(QStringList a, const QStringList& b)
+{
+    a += b;
+    return a;
+}
+
+const QStringList Success = {"Open and reading the UPD file ", "UPDATE SUCCESSFULLY !!!"};
+
+class UploadTest : public UpdateFixture {};
+
+// Sections for generations 0-2 (and 6-15), 3, 4 and 5, each with pages of its own.
+const std::vector<std::string> SectionPages = {Pages(1, 2), Pages(2, 1), Pages(3, 2), Pages(4, 1)};
+
+class EveryGeneration : public UpdateFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryGeneration, UploadsItsSectionByteForByte)
+{
+    const int generation = GetParam();
+    Serve(Device(generation));
+    Connect(9600);
+    UseFile(Sectioned(SectionPages));
+    Upload();
+
+    const int section = generation >= 3 && generation <= 5 ? generation - 2 : 0;
+    const std::string& pages = SectionPages[static_cast<std::size_t>(section)];
+    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
+    EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), pages);
+    EXPECT_EQ(Log(), Concat(LogToGreeting(Version(generation), Greeting(generation)), Success));
+    EXPECT_EQ(messages.Texts(), QStringList{"UPDATE SUCCESSFUL !!!"});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+
+    const int pageCount = static_cast<int>(pages.size() / UpdatePageSize);
+    EXPECT_EQ(page->progress_download->maximum(), pageCount);
+    EXPECT_EQ(page->progress_download->value(), pageCount);
+    EXPECT_TRUE(page->ProgressText->text().startsWith(
+        QStringLiteral("%1 of %1 pages sent in 0:").arg(pageCount)));
+    // The port stays at the bootloader's rate with the pump off until the button is left.
+    EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
+    EXPECT_FALSE(link().Timer_serial.isActive());
+    EXPECT_FALSE(link().ReplyCaptureActive);
+    EXPECT_FALSE(form1->Form3()->Waiting());
+    EXPECT_TRUE(form1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, EveryGeneration, ::testing::Values(0, 2, 3, 4, 5, 6, 15));
+
+TEST_F(UploadTest, SingleImageForTheFirstGenerationsOnly)
+{
+    const std::string pages = Pages(7, 2);
+    Serve(Device(1));
+    Connect(9600);
+    UseFile(LengthField(0) + pages);
+    Upload();
+    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
+    EXPECT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
+
+    // A newer generation: refused after the greeting, before any page.
+    host.reset();
+    form1.reset();
+    messages.shown.clear();
+    Serve(Device(3));
+    Connect(9600);
+    UseFile(LengthField(0) + pages);
+    Upload();
+    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1");
+    EXPECT_EQ(Log(), Concat(LogToGreeting(Version(3), Greeting(3)),
+                            {"Open and reading the UPD file ",
+                             "ERROR : this UPD is only for version 1 or 2"}));
+    EXPECT_EQ(messages.Texts(), QStringList{"This UPD is only for version 1 or 2 !\r\nPlease send "
+                                            "us an e-mail : help@orvex.example "});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_TRUE(link().ReplyCaptureActive);
+    EXPECT_FALSE(link().Timer_serial.isActive());
+    EXPECT_FALSE(form1->Form3()->Waiting());
+}
+
+TEST_F(UploadTest, NoSectionForThisHardware)
+{
+    Serve(Device(4));
+    Connect(9600);
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 1)}));
+    Upload();
+    EXPECT_EQ(ReceivedInUpdate(), "");
+    EXPECT_EQ(Log(), Concat(LogToGreeting(Version(4), Greeting(4)),
+                            {"Open and reading the UPD file "}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Error in upgrade file : not for this hardware verion ... !");
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+}
+
+// A partial or misaligned image is refused after the greeting and before the first erase; once
+// the device's hardware version is known, before the reset.
+TEST_F(UploadTest, ImagesThatAreNotWholePagesAreRefusedBeforeTheFirstErase)
+{
+    const std::string partial = LengthField(6 + 3 * UpdatePageSize) + Pages(1, 2);
+    const char* partialLog =
+        "ERROR : the UPD file ends before the end of the image for this hardware version";
+    sim::DeviceOptions options = Device(2);
+    options.bootloaderWaitMs = 400;
+    Serve(options);
+    Connect(9600);
+    UseFile(partial);
+    Upload();
+    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1");
+    EXPECT_EQ(Log(), Concat(LogToGreeting(Version(2), Greeting(2)),
+                            {"Open and reading the UPD file ", partialLog}));
+    EXPECT_EQ(messages.Texts(), QStringList{partialLog});
+    EXPECT_FALSE(link().ReplyCaptureActive);
+
+    const struct {
+        std::string file;
+        const char* log;
+    } known[] = {
+        {partial, partialLog},
+        {LengthField(6 + UpdatePageSize + 1) + Pages(1, 1) + "\x05" + Sectioned({Pages(2, 1)}),
+         "ERROR : the image for this hardware version in the UPD file is not made of whole pages"},
+        {LengthField(6) + Sectioned({Pages(2, 1)}),
+         "ERROR : the image for this hardware version in the UPD file holds no page"},
+    };
+    for (const auto& c : known) {
+        PowerCycle();
+        Connect(9600);
+        messages.shown.clear();
+        page->Memo1->clear();
+        UseFile(c.file);
+        Upload();
+        const QString refusal = QString::fromLatin1(c.log) +
+                                " (hardware version 2 from the last update); nothing was sent to "
+                                "the device";
+        EXPECT_EQ(Received(), "#CFG\r\n") << c.log;
+        EXPECT_EQ(Log(), (QStringList{"Entering in CFG mode !",
+                                      QString::fromStdString("ORVEX FMS interface detected : " +
+                                                             Version(2)),
+                                      refusal}));
+        EXPECT_EQ(messages.Texts(), QStringList{refusal});
+    }
+}
+
+TEST_F(UploadTest, AFileKnownNotToServeTheDeviceIsRefusedBeforeTheReset)
+{
+    sim::DeviceOptions options = Device(4);
+    options.bootloaderWaitMs = 400;
+    Serve(options);
+    Connect(9600);
+    UseFile(Sectioned(SectionPages));
+    Upload();
+    ASSERT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
+    PowerCycle();
+    Connect(9600);
+    messages.shown.clear();
+    page->Memo1->clear();
+
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 1)}), QStringLiteral("old.upd"));
+    Upload();
+    const QString refusal =
+        "ERROR : UPD file : the file has no section for it (hardware version 4 from the last "
+        "update); nothing was sent to the device";
+    EXPECT_EQ(Received(), "#CFG\r\n");
+    EXPECT_EQ(Log(), (QStringList{"Entering in CFG mode !",
+                                  QString::fromStdString("ORVEX FMS interface detected : " +
+                                                         Version(4)),
+                                  refusal}));
+    EXPECT_EQ(messages.Texts(), QStringList{refusal});
+    EXPECT_EQ(link().ComPort1.BaudRate(), 9600);
+    EXPECT_TRUE(link().Timer_serial.isActive());
+}
+
+TEST_F(UploadTest, TheResetLeavesAtTheUsersRateBeforeTheSwitch)
+{
+    sim::DeviceOptions options = Device(3, 2400);
+    Serve(options);
+    Connect(2400);
+    UseFile(Sectioned(SectionPages));
+    Upload();
+    const auto speeds = With([](sim::OrvexDevice& d) {
+        std::vector<std::pair<std::string, int>> chunks;
+        for (const sim::ReceivedChunk& chunk : d.Recording())
+            chunks.push_back({chunk.bytes, chunk.lineSpeed});
+        return chunks;
+    });
+    const auto reset = std::find_if(speeds.begin(), speeds.end(), [](const auto& chunk) {
+        return chunk.first.find("#RESET") != std::string::npos;
+    });
+    ASSERT_NE(reset, speeds.end());
+    EXPECT_EQ(reset->first, "#RESET\r\n");
+    EXPECT_EQ(reset->second, 2400);
+    EXPECT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
+}
+
+}  // namespace
+}  // namespace tv::test
