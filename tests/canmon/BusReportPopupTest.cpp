@@ -1,11 +1,12 @@
 // The CAN-state popup: each bus report reaching it, the firmware without reports, and the main
-// window that the popup, the overlay and the port dialog hold disabled together.
+// window that the popup, the overlay, the port dialog and the T3 dialog hold disabled together.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTimer>
 
 #include "CanPageFixture.h"
+#include "fmsmon/TForm6.h"
 #include "link/Delay.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
@@ -149,6 +150,13 @@ TEST_F(BusReportPopupTest, TheMainWindowTakesInputOnlyWhenNothingHoldsIt)
     popup->stop_CanState();
     EXPECT_FALSE(form1->isEnabled());
     dialog->close();
+    EXPECT_TRUE(form1->isEnabled());
+    // The T3 dialog comes and goes while the popup holds the main window.
+    popup->start_CanState();
+    form1->Form6()->ShowThresholds({});
+    form1->Form6()->CANCELClick();
+    EXPECT_FALSE(form1->isEnabled());
+    popup->stop_CanState();
     EXPECT_TRUE(form1->isEnabled());
 }
 
