@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/Application.h"
 #include "app/Startup.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     options.logFramesPerSecond = 0;  // the line fills once the page decodes
     options.logLineShare = 1.0;
     tv::sim::DemoDevice device(options);
-    const auto device_ = [&](auto f) { return device.With(f); };
+    const auto onDevice = [&](auto f) { return device.With(f); };
 
     tv::StartupOptions startup = tv::DefaultStartupOptions();
     startup.systemPorts = false;
@@ -113,7 +114,7 @@ int main(int argc, char** argv)
     std::printf("LOG mode, 115200 baud, the simulated truck filling the line for %d s ...\n",
                 seconds);
     std::fflush(stdout);
-    device_([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 1e6; });
+    onDevice([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 1e6; });
     QElapsedTimer wall;
     wall.start();
     const Cpu cpuBefore = CpuSeconds();
@@ -125,10 +126,12 @@ int main(int argc, char** argv)
     const long wakeups = Wakeups() - wakeupsBefore;
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const qint64 gap = largestGap;
-    device_([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 0; });
+    onDevice([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 0; });
 
     // What is on its way still arrives; then both counts stand still.
-    const auto sent = [&] { return device_([](tv::sim::OrvexDevice& d) { return d.LogFramesSent(); }); };
+    const auto sent = [&] {
+        return onDevice([](tv::sim::OrvexDevice& d) { return d.LogFramesSent(); });
+    };
     WaitFor([&] { return page->Decoder().Frames() >= sent(); }, 3000);
     tv::Delay(300);
     const long long framesSent = sent();
