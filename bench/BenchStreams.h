@@ -44,13 +44,13 @@ inline std::string RandomBytes(std::size_t bytes, std::uint32_t seed = 2)
     return stream;
 }
 
-// Random bytes none of which is 5..13: every byte is dropped one at a time.
+// Random bytes none of which is 5..15: every byte is dropped one at a time.
 inline std::string GarbageWithoutLengthBytes(std::size_t bytes, std::uint32_t seed = 3)
 {
     std::string stream = RandomBytes(bytes, seed);
     for (char& c : stream) {
         const auto b = static_cast<std::uint8_t>(c);
-        if (b >= 5 && b <= 13)
+        if (b >= 5 && b <= 15)
             c = static_cast<char>(b + 20);
     }
     stream[0] = 0;  // a first byte no frame can have, so the loop starts at once

@@ -41,8 +41,7 @@ void DecodeInTicks(benchmark::State& state, const std::string& stream, Sink& sin
         buffer.clear();
         for (std::size_t at = 0; at < stream.size(); at += ReadSize) {
             buffer.append(stream, at, ReadSize);
-            while (RunStreamFrameLoop(buffer, sink) == FrameLoopEnd::LongFrame) {
-            }
+            RunStreamFrameLoop(buffer, sink);
         }
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -110,8 +109,7 @@ void BM_DecoderTick_CountCaptureAndList(benchmark::State& state)
         buffer.clear();
         for (std::size_t at = 0; at < stream.size(); at += ReadSize) {
             buffer.append(stream, at, ReadSize);
-            while (RunStreamFrameLoop(buffer, sink) == FrameLoopEnd::LongFrame) {
-            }
+            RunStreamFrameLoop(buffer, sink);
             // a refresh tick writes the queued capture lines out
             sink.captureLines.clear();
         }

@@ -184,7 +184,7 @@ std::string BusReportFrame(const BusReport& report)
     return BuildStreamFrame(false, ServiceFrameId, std::string_view(data, 6));
 }
 
-double CanTraffic::EffectiveRate(double framesPerSecond, int lineRate)
+double CanTraffic::EffectiveRate(double framesPerSecond, int lineRate, double lineShare)
 {
     if (!(framesPerSecond > 0) || lineRate <= 0)
         return 0;
@@ -193,8 +193,7 @@ double CanTraffic::EffectiveRate(double framesPerSecond, int lineRate)
         frames += 1000.0 / m.periodMs;
         bytes += 1000.0 / m.periodMs * FrameLength(m);
     }
-    // A tenth of the line is left free: a real device drops frames before its buffer overflows.
-    const double carried = 0.9 * (lineRate / 10.0) / (bytes / frames);
+    const double carried = lineShare * (lineRate / 10.0) / (bytes / frames);
     return std::min(framesPerSecond, carried);
 }
 
@@ -209,10 +208,10 @@ void CanTraffic::Start(Clock::time_point now)
 }
 
 std::string CanTraffic::Due(Clock::time_point now, double framesPerSecond, int lineRate,
-                            const VehicleState& vehicle, const StoredData& stored,
-                            std::size_t maxBytes)
+                            double lineShare, const VehicleState& vehicle,
+                            const StoredData& stored, std::size_t maxBytes)
 {
-    const double rate = EffectiveRate(framesPerSecond, lineRate);
+    const double rate = EffectiveRate(framesPerSecond, lineRate, lineShare);
     const auto& messages = TruckMessages();
     if (rate <= 0 || next_.size() != messages.size())
         return {};

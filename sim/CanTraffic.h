@@ -38,12 +38,13 @@ class CanTraffic {
 public:
     // Starts the schedule at `now`.
     void Start(Clock::time_point now);
-    // The frames due by `now` at `framesPerSecond`, never more than a line of `lineRate` baud
-    // carries; each as a complete stream frame. At most `maxBytes` bytes are returned at once.
-    std::string Due(Clock::time_point now, double framesPerSecond, int lineRate,
+    // The frames due by `now` at `framesPerSecond`, never more than `lineShare` of a line of
+    // `lineRate` baud carries; each as a complete stream frame. At most `maxBytes` bytes (and
+    // the frame that passes them) are returned at once.
+    std::string Due(Clock::time_point now, double framesPerSecond, int lineRate, double lineShare,
                     const VehicleState& vehicle, const StoredData& stored, std::size_t maxBytes);
     // The rate actually used for a chosen rate at a line rate.
-    static double EffectiveRate(double framesPerSecond, int lineRate);
+    static double EffectiveRate(double framesPerSecond, int lineRate, double lineShare = 0.9);
 
 private:
     std::vector<Clock::time_point> next_;

@@ -43,6 +43,9 @@ struct DeviceOptions {
     // CAN frames per second forwarded in LOG mode (0: a silent bus); never more than the line
     // carries at the UART rate.
     double logFramesPerSecond = 150;
+    // The share of the line that LOG traffic may fill: a real device drops frames before its
+    // buffer overflows and leaves a tenth free; 1 saturates the line.
+    double logLineShare = 0.9;
     // The bus report, or none (firmware without the feature).
     std::optional<BusReport> busReport = BusReport{};
     int busReportDelayMs = 1000;

@@ -213,6 +213,7 @@ void OrvexDevice::AdvanceApplication(Clock::time_point now)
         if (options_.busReport && !reportSent_ && now >= reportAt_) {
             reportSent_ = true;
             Send(BusReportFrame(*options_.busReport), now);
+            logFramesSent_ += options_.silent ? 0 : 1;
         }
         if (now >= trafficAt_) {
             if (!trafficStarted_) {
@@ -221,9 +222,14 @@ void OrvexDevice::AdvanceApplication(Clock::time_point now)
             }
             const std::size_t backlog = OutputBacklog(line_.Rate());
             const std::size_t room = line_.Queued() < backlog ? backlog - line_.Queued() : 0;
-            Send(traffic_.Due(now, options_.logFramesPerSecond, line_.Rate(), vehicle_.State(),
-                              data_, room),
-                 now);
+            const std::string frames = traffic_.Due(now, options_.logFramesPerSecond, line_.Rate(),
+                                                    options_.logLineShare, vehicle_.State(),
+                                                    data_, room);
+            // Whole frames, each led by its length.
+            for (std::size_t at = 0; at < frames.size() && !options_.silent;
+                 at += static_cast<unsigned char>(frames[at]))
+                ++logFramesSent_;
+            Send(frames, now);
         }
     }
 }

@@ -81,6 +81,8 @@ public:
     std::string ReceivedBytes() const;
     void ClearRecording();
     const std::deque<PlayedFrame>& PlayedFrames() const { return played_; }
+    // Stream frames put on the line in LOG mode since power-on, the bus reports included.
+    std::int64_t LogFramesSent() const { return logFramesSent_; }
 
     static constexpr std::size_t MaxRecordedBytes = 16 * 1024 * 1024;
     static constexpr std::size_t MaxRecordedChunks = 200000;
@@ -158,6 +160,7 @@ private:
     std::deque<ReceivedChunk> recording_;
     std::size_t recordedBytes_ = 0;
     std::deque<PlayedFrame> played_;
+    std::int64_t logFramesSent_ = 0;
 };
 
 }  // namespace tv::sim

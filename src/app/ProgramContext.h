@@ -8,6 +8,7 @@ class DeviceLink;
 class SettingsFile;
 class TForm2;
 class TForm3;
+class TForm5;
 
 struct ProgramContext {
     QWidget* mainWindow = nullptr;
@@ -15,6 +16,7 @@ struct ProgramContext {
     SettingsFile* settings = nullptr;
     TForm2* portDialog = nullptr;
     TForm3* overlay = nullptr;
+    TForm5* canState = nullptr;  // the CAN-state popup
     // Set while the "CAN bus input" page is connected in LOG mode; page changes are refused.
     bool LogModeActive = false;
 

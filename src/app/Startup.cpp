@@ -86,7 +86,7 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     }
     auto form2 = std::make_unique<TForm2>(form1->Context(), ports);
     auto form3 = std::make_unique<TForm3>(form1.get(), form2.get());
-    auto form5 = std::make_unique<TForm5>();
+    auto form5 = std::make_unique<TForm5>(form1.get(), form2.get());
     auto form6 = std::make_unique<TForm6>();
     auto form7 = std::make_unique<TForm7>();
     form1->AttachForms(std::move(form2), std::move(form3), std::move(form5), std::move(form6),

@@ -98,6 +98,7 @@ TForm1::TForm1()
     TabSheet_can_network = new CanBusPage(context_);
     TabSheet_Output_FMS = new OutputPage(context_);
     TabSheet_update = new UpdatePage(context_);
+    link_.SetCanCaptureTimer(&TabSheet_can_network->Decoder().Timer_can_capture);
     TpageControl1->addTab(TabSheet_settings, QStringLiteral("Settings"));
     TpageControl1->addTab(TabSheet_can_network, QStringLiteral("CAN bus input"));
     TpageControl1->addTab(TabSheet_Output_FMS, QStringLiteral("RS232 Output"));
@@ -129,6 +130,8 @@ TForm1::TForm1()
     connect(&Timer_startup, &QTimer::timeout, this, &TForm1::Timer_startupTimer);
     connect(&link_, &DeviceLink::PortLost, this, [this](const QString& message) {
         Timer2Timer();
+        // Before the box: the page's popup must not hold the main window under it.
+        TabSheet_can_network->PortClosed();
         ShowMessageBox(this, message, MsgKind::Error, MsgButtons::Ok);
     });
 
@@ -160,13 +163,19 @@ void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> 
     form7_ = std::move(form7);
     context_.portDialog = form2_.get();
     connect(this, &TForm1::QuickConnectRequested, form2_.get(), &TForm2::QuickConnect);
-    connect(form2_.get(), &TForm2::PortStateChanged, this, &TForm1::Timer2Timer);
+    connect(form2_.get(), &TForm2::PortStateChanged, this, [this] {
+        Timer2Timer();
+        // A port that a rate change, a refresh or AUTO detect could not open again.
+        if (!link_.ComPort1.Connected())
+            TabSheet_can_network->PortClosed();
+    });
     connect(form2_.get(), &TForm2::Disconnected, this, [this] {
-        TabSheet_can_network->start_LOG_mode->setText(QStringLiteral("CONNECT"));
+        TabSheet_can_network->PortClosed();
         TabSheet_Output_FMS->start_fms_output->setText(QStringLiteral("START"));
     });
     TabSheet_Output_FMS->SetThresholdsDialog(form6_.get());
     context_.overlay = form3_.get();
+    context_.canState = form5_.get();
     link_.SetOverlay(form3_.get());
     SetBoxCover(form3_.get());
 }
@@ -342,6 +351,8 @@ void TForm1::Timer_startupTimer()
 
 bool TForm1::FormCloseQuery()
 {
+    // The decoder would take the device's answers away from the closing sequence.
+    TabSheet_can_network->ProgramClosing();
     RunExchange([this] { link_.RestoreFmsMode(); });
     return true;
 }
@@ -391,6 +402,12 @@ void TForm1::MenuItem11Click()
 
 void TForm1::MenuItem12Click()
 {
+    // The page guard holds for the menu as for the tabs.
+    if (context_.LogModeActive) {
+        ShowMessageBox(this, QStringLiteral("Please disconnect first !"), MsgKind::Error,
+                       MsgButtons::Ok);
+        return;
+    }
     SetActivePage(TabSheet_settings);
 }
 

@@ -1,16 +1,123 @@
 #include "canmon/CanBusPage.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include "app/LabeledEdit.h"
+#include "app/Messages.h"
+#include "app/ProgramContext.h"
+#include "canmon/TForm5.h"
 
 namespace tv {
 
-CanBusPage::CanBusPage(ProgramContext& context, QWidget* parent) : QWidget(parent), context_(context)
+namespace {
+
+LocalDateTime LocalNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+            time.msec()};
+}
+
+QString Latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Draws a list line as plain text. The lines never wrap and always fit, and the style's text
+// layout (line breaking, eliding) made repainting the rows the page's largest cost on a busy bus.
+class PlainLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        const QFontMetrics metrics(item.font);
+        const QPalette::ColorGroup group =
+            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        painter->drawText(QPoint(area.left() + 2, area.top() + (area.height() + metrics.ascent() -
+                                                                 metrics.descent()) / 2),
+                          text);
+        painter->restore();
+    }
+};
+
+QLineEdit* AddCounter(QLayout* layout, const char* name, const char* label, QWidget* parent)
+{
+    auto* box = new LabeledEdit(QString::fromLatin1(name), QString::fromLatin1(label), parent);
+    box->edit()->setReadOnly(true);
+    box->edit()->setText(QStringLiteral("0"));
+    box->edit()->setFixedWidth(110);
+    layout->addWidget(box);
+    return box->edit();
+}
+
+}  // namespace
+
+CanBusPage::CanBusPage(ProgramContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), decoder_(*context.link, *this, this)
 {
     setObjectName(QStringLiteral("TabSheet_can_network"));
+    BuildLayout();
 
+    const struct {
+        QTimer* timer;
+        const char* name;
+        int ms;
+        bool oneShot;
+    } timers[] = {{&Show_can_msg, "Show_can_msg", 50, true},
+                  {&Timer_timeout5s, "Timer_timeout5s", 5000, true},
+                  {&Timer_can_send, "Timer_can_send", 5, false}};
+    for (const auto& t : timers) {
+        t.timer->setParent(this);
+        t.timer->setObjectName(QString::fromLatin1(t.name));
+        t.timer->setInterval(t.ms);
+        t.timer->setSingleShot(t.oneShot);
+    }
+    connect(&Show_can_msg, &QTimer::timeout, this, &CanBusPage::Show_can_msgTimer);
+    connect(&Timer_timeout5s, &QTimer::timeout, this, &CanBusPage::Timer_timeout5sTimer);
+
+    clock_.start();
+    ResetList();
+}
+
+CanBusPage::~CanBusPage()
+{
+    // The program may end without closing its window (File > Exit): queued lines still count.
+    try {
+        FlushCaptureLines();
+    } catch (...) {
+    }
+}
+
+void CanBusPage::BuildLayout()
+{
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     QFont mono(QStringLiteral("Courier New"));
@@ -18,29 +125,175 @@ CanBusPage::CanBusPage(ProgramContext& context, QWidget* parent) : QWidget(paren
     mono.setPixelSize(15);
     ListBox1->setFont(mono);
     ListBox1->setFocusPolicy(Qt::NoFocus);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setItemDelegate(new PlainLineDelegate(ListBox1));
+    // A double click anywhere in the list clears it, below its last line too.
+    ListBox1->viewport()->installEventFilter(this);
 
     start_LOG_mode = new QPushButton(QStringLiteral("CONNECT"), this);
     start_LOG_mode->setObjectName(QStringLiteral("start_LOG_mode"));
     QFont bold = start_LOG_mode->font();
     bold.setBold(true);
     start_LOG_mode->setFont(bold);
+    // Wide enough for either caption, so the controls beside it stay where they are.
+    start_LOG_mode->setText(QStringLiteral("DISCONNECT"));
+    start_LOG_mode->setMinimumWidth(start_LOG_mode->sizeHint().width());
+    start_LOG_mode->setText(QStringLiteral("CONNECT"));
+    connect(start_LOG_mode, &QPushButton::clicked, this, &CanBusPage::start_LOG_modeClick);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(start_LOG_mode);
-    buttons->addStretch(1);
+    Button10 = new QPushButton(QStringLiteral("Clear"), this);
+    Button10->setObjectName(QStringLiteral("Button10"));
+    connect(Button10, &QPushButton::clicked, this, &CanBusPage::Button10Click);
+
+    // Capture, playback and the send group belong to the connection's state rules already; they
+    // stay out of sight until their own handlers exist.
+    CheckBox_can_file = new QCheckBox(QStringLiteral("Capture in file"), this);
+    CheckBox_can_file->setObjectName(QStringLiteral("CheckBox_can_file"));
+    CheckBox_can_file->hide();
+    Button11 = new QPushButton(QStringLiteral("START PLAY"), this);
+    Button11->setObjectName(QStringLiteral("Button11"));
+    Button11->hide();
+    GroupBox6 = new QGroupBox(QStringLiteral("Send CAN frame"), this);
+    GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
+    Button_send_can = new QPushButton(QStringLiteral("SEN&D"), GroupBox6);
+    Button_send_can->setObjectName(QStringLiteral("Button_send_can"));
+    Button_send_can->setEnabled(false);
+    GroupBox6->hide();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(start_LOG_mode, 0, Qt::AlignBottom);
+    bottom->addWidget(Button10, 0, Qt::AlignBottom);
+    bottom->addSpacing(16);
+    LabeledEdit8 = AddCounter(bottom, "LabeledEdit8", "Frames Count", this);
+    BadFramesCount = AddCounter(bottom, "BadFramesCount", "Bad frames", this);
+    FrameRate = AddCounter(bottom, "FrameRate", "Frames/s", this);
+    bottom->addStretch(1);
+    bottom->addWidget(CheckBox_can_file, 0, Qt::AlignBottom);
+    bottom->addWidget(Button11, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(bottom);
+    layout->addWidget(GroupBox6);
+}
 
-    ResetList();
+bool CanBusPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ListBox1DblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+TForm5* CanBusPage::Popup() const
+{
+    return context_.canState;
 }
 
 void CanBusPage::ResetList()
 {
-    CanDisplayLines.assign(1, std::string(CanListHeader));
+    CanDisplayLines.Clear();
+    shownLines_.clear();
     ListBox1->clear();
-    ListBox1->addItem(QString::fromLatin1(CanListHeader.data(), qsizetype(CanListHeader.size())));
+    RefreshList();
     ListBox1->setCurrentRow(0);
+}
+
+void CanBusPage::RefreshList()
+{
+    // Row by row, and only what changed: each changed row repaints alone, and a list of
+    // thousands costs little more than the rows in view. (Turning updates off and on around the
+    // change would repaint the whole list every time.)
+    const std::vector<std::string>& lines = CanDisplayLines.Lines();
+    while (shownLines_.size() > lines.size()) {
+        delete ListBox1->takeItem(ListBox1->count() - 1);
+        shownLines_.pop_back();
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == shownLines_.size()) {
+            ListBox1->addItem(Latin1(lines[i]));
+            shownLines_.push_back(lines[i]);
+        } else if (shownLines_[i] != lines[i]) {
+            ListBox1->item(static_cast<int>(i))->setText(Latin1(lines[i]));
+            shownLines_[i] = lines[i];
+        }
+    }
+
+    rate_.Update(decoder_.Frames(), clock_.elapsed());
+    const QString counts[] = {QString::number(decoder_.Frames()),
+                              QString::number(decoder_.BadFrames()),
+                              QString::number(decoder_.Running() ? rate_.Rate() : 0)};
+    QLineEdit* edits[] = {LabeledEdit8, BadFramesCount, FrameRate};
+    for (int i = 0; i < 3; ++i)
+        if (edits[i]->text() != counts[i])
+            edits[i]->setText(counts[i]);
+}
+
+void CanBusPage::Button10Click()
+{
+    decoder_.ResetCounts();
+    rate_.Restart(0, clock_.elapsed());
+    ResetList();
+}
+
+void CanBusPage::ListBox1DblClick()
+{
+    Button10Click();
+}
+
+void CanBusPage::ShowFrame(const StreamFrameTexts& frame)
+{
+    // The local time costs a look at the time zone file each time; within one millisecond it
+    // is the same anyway.
+    const qint64 ms = clock_.elapsed();
+    if (ms != timeTakenAtMs_) {
+        timeTakenAtMs_ = ms;
+        frameTime_ = LocalNow();
+    }
+    const LocalDateTime& now = frameTime_;
+    if (CheckBox_can_file->isChecked())
+        CaptureLines.push_back(FormatCaptureLine(now, frame.raw));
+    if (CanDisplayLines.ShowFrame(now, frame) == CanDisplayList::Placement::Service) {
+        PendingServicePayload = frame.data;
+        if (!Show_can_msg.isActive())
+            Show_can_msg.start();
+    }
+}
+
+void CanBusPage::RefreshTick()
+{
+    RefreshList();
+    if (TForm5* popup = Popup())
+        popup->CanStatePopupWanted = false;
+    FlushCaptureLines();
+}
+
+void CanBusPage::FlushCaptureLines()
+{
+    if (CaptureLines.empty())
+        return;
+    std::string text;
+    for (const std::string& line : CaptureLines) {
+        text += line;
+        text += "\r\n";
+    }
+    CaptureLines.clear();
+    if (!CheckBox_can_file->isChecked() || CaptureFileName.isEmpty())
+        return;
+    QFile file(CaptureFileName);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                         file.write(text.data(), static_cast<qint64>(text.size())) ==
+                             static_cast<qint64>(text.size());
+    if (written || captureFailureShown_)
+        return;
+    // Once per connection, and not from inside the tick: decoding goes on under the box.
+    captureFailureShown_ = true;
+    const QString message = QStringLiteral("Cannot write the capture file %1:\r\n%2\r\n"
+                                           "Frames are not captured until it can be written.")
+                                .arg(CaptureFileName, file.errorString());
+    QTimer::singleShot(0, this, [this, message] {
+        ShowMessageBox(this, message, MsgKind::Error, MsgButtons::Ok);
+    });
 }
 
 }  // namespace tv

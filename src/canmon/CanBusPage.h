@@ -1,36 +1,103 @@
 #pragma once
-// The "CAN bus input" page.
+// The "CAN bus input" page: LOG mode on the device, the live list of CAN identifiers, the frame
+// counters and the bus report popup.
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
 
-#include "canmon/CanLines.h"
+#include "canmon/CanDisplayList.h"
+#include "canmon/CanStreamDecoder.h"
+#include "canmon/FrameRate.h"
 
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 namespace tv {
 
 struct ProgramContext;
+class TForm5;
 
-class CanBusPage : public QWidget {
+class CanBusPage : public QWidget, private CanStreamView {
     Q_OBJECT
 public:
     explicit CanBusPage(ProgramContext& context, QWidget* parent = nullptr);
+    ~CanBusPage() override;
 
-    QPushButton* start_LOG_mode;
     QListWidget* ListBox1;
+    QPushButton* start_LOG_mode;  // "CONNECT" / "DISCONNECT": the connection state
+    QPushButton* Button10;        // "Clear"
+    QLineEdit* LabeledEdit8;      // "Frames Count"
+    QLineEdit* BadFramesCount;    // "Bad frames"
+    QLineEdit* FrameRate;         // "Frames/s"
+    QCheckBox* CheckBox_can_file;  // "Capture in file"
+    QPushButton* Button11;         // "START PLAY"
+    QGroupBox* GroupBox6;          // "Send CAN frame", never shown
+    QPushButton* Button_send_can;
 
-    // What the list shows after the next refresh: the header, then one line per identifier.
-    std::vector<std::string> CanDisplayLines;
+    QTimer Show_can_msg;     // 50 ms, one shot: evaluates a service frame
+    QTimer Timer_timeout5s;  // 5 s, one shot: no bus report after connecting
+    QTimer Timer_can_send;   // 5 ms: playback
+
+    CanStreamDecoder& Decoder() { return decoder_; }
+
+    // What the list shows after the next refresh.
+    CanDisplayList CanDisplayLines;
     // Capture lines not yet written to the capture file.
     std::vector<std::string> CaptureLines;
+    // The capture file; empty while none is chosen.
+    QString CaptureFileName;
+    // The data text of the last service frame, for Show_can_msg.
+    std::string PendingServicePayload;
+
+    void start_LOG_modeClick();
+    void Button10Click();
+    void ListBox1DblClick();
+    void Show_can_msgTimer();
+    void Timer_timeout5sTimer();
 
     // The list and the display lines hold the header alone, which is selected.
     void ResetList();
+    // The list box and the counters show what the decoder has found (refresh and playback ticks).
+    void RefreshList();
+    // The port closed under LOG mode (port dialog, lamp, adapter pulled out): everything
+    // DISCONNECT does on this side. Nothing when not connected.
+    void PortClosed();
+    // The program closes: decoding stops and queued capture lines are written.
+    void ProgramClosing();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLayout();
+    void Connect();
+    void Disconnect();
+    // The local half of DISCONNECT up to the device's exchange.
+    void StopLogMode();
+    // The page's controls back to their not-connected state.
+    void ShowDisconnected();
+    // Writes the queued capture lines when capturing to a file, and empties the queue.
+    void FlushCaptureLines();
+    TForm5* Popup() const;
+
+    // CanStreamView
+    void ShowFrame(const StreamFrameTexts& frame) override;
+    void RefreshTick() override;
+
     ProgramContext& context_;
+    CanStreamDecoder decoder_;
+    FrameRateMeter rate_;
+    QElapsedTimer clock_;
+    LocalDateTime frameTime_;  // the local time of the millisecond timeTakenAtMs_
+    qint64 timeTakenAtMs_ = -1;
+    std::vector<std::string> shownLines_;  // what ListBox1 holds, to change only changed rows
+    bool captureFailureShown_ = false;
 };
 
 }  // namespace tv

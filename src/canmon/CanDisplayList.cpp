@@ -9,7 +9,8 @@ namespace tv {
 // column: the timestamp and IdLen hold no hexadecimal pair after two spaces, the count column is
 // followed by three spaces and the data text separates its pairs by single spaces. So the first
 // line containing the key of a well-formed identifier is the line of that identifier, and a map
-// from identifier to line answers exactly what a scan would.
+// from identifier to line answers exactly what a scan would. The notice of a full list has no
+// hexadecimal pair after two spaces either.
 
 CanDisplayList::CanDisplayList()
 {
@@ -67,6 +68,11 @@ CanDisplayList::Placement CanDisplayList::ShowFrame(const LocalDateTime& time,
     }
     if (frame.IsService())
         return Placement::Service;
+    if (lineOfIdentifier_.size() >= MaxIdentifiers) {
+        if (lines_.size() == MaxIdentifiers + 1)
+            lines_.emplace_back(FullNotice);
+        return Placement::NotListed;
+    }
     std::string line;
     AppendDisplayLine(line, time, frame);
     lines_.push_back(std::move(line));

@@ -15,6 +15,12 @@ namespace tv {
 
 class CanDisplayList {
 public:
+    // A bus (or a wrong line rate) can bring more identifiers than anyone reads: past this many
+    // the list says so once, in its last line, and keeps what it has.
+    static constexpr std::size_t MaxIdentifiers = 10000;
+    static constexpr std::string_view FullNotice =
+        "More than 10000 identifiers: identifiers after the first 10000 are not listed.";
+
     CanDisplayList();
 
     // Line 0 is CanListHeader.
@@ -29,6 +35,7 @@ public:
         Replaced,  // the identifier's line now shows this frame
         Appended,  // a new last line
         Service,   // a service frame with no line of its own: not listed
+        NotListed, // a new identifier while the list is full
     };
     // The decoder's list step for one accepted frame. A time out of range throws
     // std::invalid_argument and leaves the list as it was.
@@ -36,6 +43,8 @@ public:
 
     // Back to the header alone.
     void Clear();
+
+    std::size_t IdentifierCount() const { return lineOfIdentifier_.size(); }
 
 private:
     std::vector<std::string> lines_;

@@ -37,8 +37,8 @@ struct StreamFrameTexts {
 
 // Fills `texts` for `frame`, whose first byte is its length and which is at least 5 bytes long
 // (the checksum is not examined). The strings keep their storage, so a caller that reuses one
-// object does not allocate per frame. A 29-bit frame of length 5 has the checksum as its last
-// identifier byte and the data count -1, as the length byte says.
+// object does not allocate per frame. A 29-bit frame of five bytes, which is no stream frame,
+// would come out with the checksum as its last identifier byte and -1 data bytes.
 void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts);
 
 }  // namespace tv

@@ -7,21 +7,28 @@ namespace tv {
 
 namespace {
 
-// Length bytes at which a resynchronisation stops.
-bool IsResyncLength(std::size_t length)
+constexpr std::size_t MinStreamFrameLength = 5;
+
+bool IsCandidateLength(std::size_t length)
 {
-    return length >= 5 && length <= 13;
+    return length >= MinStreamFrameLength &&
+           length <= static_cast<std::size_t>(MaxStreamFrameLength);
 }
 
-bool ChecksumMatches(const char* frame, std::size_t length)
+}  // namespace
+
+bool IsStreamFrame(std::string_view frame)
 {
+    const std::size_t length = frame.size();
+    if (!IsCandidateLength(length) || static_cast<std::uint8_t>(frame[0]) != length)
+        return false;
+    if (length == MinStreamFrameLength && static_cast<std::uint8_t>(frame[1]) < StandardFrameMark)
+        return false;
     unsigned sum = 0;
     for (std::size_t i = 0; i + 1 < length; ++i)
         sum += static_cast<std::uint8_t>(frame[i]);
     return static_cast<std::uint8_t>(sum) == static_cast<std::uint8_t>(frame[length - 1]);
 }
-
-}  // namespace
 
 FrameLoopEnd RunStreamFrameLoop(std::string& buffer, StreamFrameSink& sink)
 {
@@ -29,39 +36,28 @@ FrameLoopEnd RunStreamFrameLoop(std::string& buffer, StreamFrameSink& sink)
     // moving the rest of the buffer for every byte.
     std::size_t pos = 0;
     const auto finish = [&](FrameLoopEnd end) {
-        buffer.erase(0, std::min(pos, buffer.size()));
+        buffer.erase(0, pos);
         return end;
     };
-    if (buffer.empty())
-        return FrameLoopEnd::NeedMoreBytes;
 
     StreamFrameTexts texts;
-    std::size_t length = static_cast<std::uint8_t>(buffer[0]);
-    while (buffer.size() - pos >= length) {
-        const char* frame = buffer.data() + pos;
-        if (length <= 4 || !ChecksumMatches(frame, length)) {
-            do {
-                ++pos;
-                if (pos < buffer.size())
-                    length = static_cast<std::uint8_t>(buffer[pos]);
-                if (!sink.ProcessMessages())
-                    return finish(FrameLoopEnd::Stopped);
-                pos = std::min(pos, buffer.size());
-            } while (pos < buffer.size() && !IsResyncLength(length));
-            // The candidate found is dropped without a look at its checksum.
-            pos += std::min(length, buffer.size() - pos);
-        } else {
-            if (length > static_cast<std::size_t>(MaxStreamFrameLength)) {
-                ++pos;
-                return finish(FrameLoopEnd::LongFrame);
+    while (pos < buffer.size()) {
+        const std::size_t length = static_cast<std::uint8_t>(buffer[pos]);
+        if (IsCandidateLength(length)) {
+            if (buffer.size() - pos < length)
+                break;
+            const std::string_view frame(buffer.data() + pos, length);
+            if (IsStreamFrame(frame)) {
+                DescribeStreamFrame(frame, texts);
+                sink.AcceptFrame(texts);
+                pos += length;
+                continue;
             }
-            DescribeStreamFrame(std::string_view(frame, length), texts);
-            sink.AcceptFrame(texts);
-            pos += length;
         }
-        if (pos >= buffer.size())
-            break;
-        length = static_cast<std::uint8_t>(buffer[pos]);
+        ++pos;
+        sink.DropByte();
+        if (!sink.ProcessMessages())
+            return finish(FrameLoopEnd::Stopped);
     }
     return finish(FrameLoopEnd::NeedMoreBytes);
 }

@@ -14,23 +14,29 @@ public:
     virtual ~StreamFrameSink() = default;
     // One accepted frame; `frame` is only valid during the call.
     virtual void AcceptFrame(const StreamFrameTexts& frame) = 0;
-    // Called after every byte dropped while resynchronising: where the program lets pending
-    // messages run. Returning false stops the loop there (for example when LOG mode was left
-    // meanwhile); the bytes not yet dropped stay in the buffer.
+    // One byte dropped because no frame starts there.
+    virtual void DropByte() {}
+    // Called after every dropped byte: where the program lets pending messages run. Returning
+    // false stops the loop there (for example when LOG mode was left meanwhile); the bytes not
+    // yet dropped stay in the buffer.
     virtual bool ProcessMessages() { return true; }
 };
 
 enum class FrameLoopEnd {
-    NeedMoreBytes,  // the buffer is empty or holds less than the next frame's length
-    LongFrame,      // a frame longer than 15 bytes with a good checksum: one byte dropped, the
-                    // tick ends here
+    NeedMoreBytes,  // the buffer is empty or ends in the first part of a candidate frame
     Stopped,        // ProcessMessages returned false
 };
 
-// Runs the loop over `buffer`. A frame is accepted when its length byte is 5..15 and its checksum
-// matches. After a length byte of 4 or less or a wrong checksum, bytes are dropped one at a time
-// until a length byte of 5..13 heads the buffer, and that candidate is dropped unexamined. Consumed
-// bytes are erased from the front of `buffer` when the loop returns; a partial frame stays for the
+// Whether `frame` (its first byte is its length, and it is that long) is a stream frame: a length
+// of 5..15, a matching checksum, and at least one identifier byte more than its header for a
+// 29-bit frame (five bytes would leave -1 data bytes).
+bool IsStreamFrame(std::string_view frame);
+
+// Runs the loop over `buffer`. Every position is a candidate whose length byte is 5..15: the loop
+// waits until the whole candidate has arrived and accepts it if it is a stream frame. Otherwise
+// it drops that one byte and examines the next position, so a bad byte costs only the frame it
+// is in, and a stream joined in the middle of a frame finds the next frame. Consumed bytes are
+// erased from the front of `buffer` when the loop returns; a partial candidate stays for the
 // next tick.
 // The sink must not change `buffer` during its calls; a caller whose message processing may touch
 // the shared buffer hands in a buffer of its own and merges afterwards.

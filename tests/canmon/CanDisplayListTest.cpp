@@ -79,6 +79,36 @@ TEST(CanDisplayList, HeaderIsNeverMatched)
     EXPECT_EQ(list.FindDisplayLine("00 00 01 23"), 0);
 }
 
+TEST(CanDisplayList, StopsGrowingAtItsLimitAndSaysSoOnce)
+{
+    CanDisplayList list;
+    const std::string data(8, '\x55');
+    // Above 0xFFF, the service identifier.
+    for (std::uint32_t id = 0x10000; id < 0x10000 + CanDisplayList::MaxIdentifiers; ++id)
+        ASSERT_EQ(list.ShowFrame(Time1, TextsOf(BuildStreamFrame(true, id, data))),
+                  CanDisplayList::Placement::Appended);
+    ASSERT_EQ(list.Lines().size(), CanDisplayList::MaxIdentifiers + 1);
+
+    const auto newcomer = TextsOf(BuildStreamFrame(true, 0x1ABCDEF0, data));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.ShowFrame(Time1, newcomer), CanDisplayList::Placement::NotListed);
+    ASSERT_EQ(list.Lines().size(), CanDisplayList::MaxIdentifiers + 2);
+    EXPECT_EQ(list.Lines().back(), CanDisplayList::FullNotice);
+    EXPECT_EQ(list.FindDisplayLine(newcomer.identifier), 0);
+
+    // Identifiers already listed still update in place, and service frames still count as such.
+    const auto known = TextsOf(BuildStreamFrame(true, 0x10007, "\x01"));
+    EXPECT_EQ(list.ShowFrame(Time2, known), CanDisplayList::Placement::Replaced);
+    EXPECT_EQ(list.Lines()[8], FormatDisplayLine(Time2, known));
+    EXPECT_EQ(list.ShowFrame(Time1, TextsOf(BuildStreamFrame(false, ServiceFrameId, "\x11"))),
+              CanDisplayList::Placement::Service);
+    EXPECT_EQ(list.Lines().size(), CanDisplayList::MaxIdentifiers + 2);
+
+    list.Clear();
+    EXPECT_EQ(list.ShowFrame(Time1, newcomer), CanDisplayList::Placement::Appended);
+    EXPECT_EQ(list.Lines().size(), 2u);
+}
+
 // Random traffic through the list and through the literal scan must leave the same lines and
 // give the same answers, also for queries that are no identifier text.
 TEST(CanDisplayList, BehavesExactlyLikeTheLiteralScan)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,14 @@ public:
     std::vector<std::string> events;
     std::vector<StreamFrameTexts> frames;
     int stopAfterMessages = -1;
+    int dropped = 0;
 
     void AcceptFrame(const StreamFrameTexts& frame) override
     {
         events.push_back("F" + frame.raw);
         frames.push_back(frame);
     }
+    void DropByte() override { ++dropped; }
     bool ProcessMessages() override
     {
         events.push_back("P");
@@ -85,11 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextsCase{"0A AF FF 23 66 6D 73 0D 0A 38", "11", "00 00 0F FF", 6, "23 66 6D 73 0D 0A ",
                   true},
         TextsCase{"07 00 00 0F FF 11 26", "29", "00 00 0F FF", 1, "11 ", true},
-        // the longest accepted frame, and the shortest: a 29-bit frame of five bytes takes its
-        // checksum as the last identifier byte and counts -1 data bytes
+        // the longest accepted frame, and the shortest
         TextsCase{"0F A7 FF 01 02 03 04 05 06 07 08 09 0A 0B F7", "11", "00 00 07 FF", 11,
                   "01 02 03 04 05 06 07 08 09 0A 0B ", false},
-        TextsCase{"05 01 02 03 0B", "29", "01 02 03 0B", -1, "", false}));
+        TextsCase{"05 A1 23 AA 73", "11", "00 00 01 23", 1, "AA ", false}));
 
 struct LoopCase {
     const char* name;
@@ -111,6 +113,7 @@ TEST_P(FrameLoopTest, ConsumesAsTheTickDoes)
     EXPECT_EQ(sink.FrameRaws(), c.frames);
     EXPECT_EQ(buffer, Bytes(c.left));
     EXPECT_EQ(sink.MessageCount(), c.messages);
+    EXPECT_EQ(sink.dropped, c.messages);  // messages run after every dropped byte
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,41 +128,44 @@ INSTANTIATE_TEST_SUITE_P(
                  FrameLoopEnd::NeedMoreBytes,
                  0},
         // The checksum of the second frame is wrong (C1 for C0): its bytes are dropped one by
-        // one, none of them is 5..13, so the next frame's length byte heads the buffer and that
-        // frame is dropped unexamined; decoding resumes with the frame after it.
+        // one, and the frames after it are all decoded.
         LoopCase{"CorruptedByte",
                  "06 A1 23 AA BB 2F 0C A3 84 C1 C0 00 00 00 E0 FF FF 91 "
                  "06 A1 23 AA BB 2F 06 18 FE F1 00 0D",
-                 {"06A123AABB2F", "0618FEF1000D"},
+                 {"06A123AABB2F", "06A123AABB2F", "0618FEF1000D"},
                  "",
                  FrameLoopEnd::NeedMoreBytes,
                  12},
-        // No byte in 5..13: everything goes, one message processing per dropped byte.
-        LoopCase{"PureGarbage", "01 FF 00 EE 04 0E 20 A0 03 FF", {}, "",
+        // No byte in 5..15: everything goes, one message processing per dropped byte.
+        LoopCase{"PureGarbage", "01 FF 00 EE 04 10 20 A0 03 FF", {}, "",
                  FrameLoopEnd::NeedMoreBytes, 10},
-        // A length byte of 4 or less never passes, even when its "checksum" matches.
-        LoopCase{"LengthFourNeverPasses", "04 00 00 04 06 A1 23 AA BB 2F", {}, "",
+        // A length byte of 4 or less never passes, even when its "checksum" matches; the frame
+        // right after it does.
+        LoopCase{"LengthFourNeverPasses", "04 00 00 04 06 A1 23 AA BB 2F", {"06A123AABB2F"}, "",
                  FrameLoopEnd::NeedMoreBytes, 4},
-        // A length byte larger than the buffer waits for more bytes.
-        LoopCase{"GarbageHeadedByALargeLength", "FF 01 02", {}, "FF 01 02",
-                 FrameLoopEnd::NeedMoreBytes, 0},
-        // The candidate found by a resynchronisation is dropped even when it is incomplete.
-        LoopCase{"IncompleteCandidateDropped", "06 00 00 00 00 00 08 01 02", {}, "",
-                 FrameLoopEnd::NeedMoreBytes, 6},
-        // 14 and 15 are accepted frame lengths but do not end a resynchronisation.
-        LoopCase{"ResyncSkipsFourteen",
-                 "06 00 00 00 00 00 0E 0E 06 A1 23 AA BB 2F 06 A1 23 AA BB 2F",
+        // A length above 15 is no frame whatever its checksum: it goes at once, without waiting
+        // for its bytes, and the frame after it is decoded.
+        LoopCase{"LengthAboveFifteenNeverPasses",
+                 "10 A1 23 00 00 00 00 00 00 00 00 00 00 00 00 D4 06 A1 23 AA BB 2F",
                  {"06A123AABB2F"},
                  "",
                  FrameLoopEnd::NeedMoreBytes,
-                 8},
-        // A frame of 16 bytes with a good checksum: one byte is dropped and the tick ends.
-        LoopCase{"LongFrameEndsTheTick",
-                 "10 A1 23 00 00 00 00 00 00 00 00 00 00 00 00 D4 06 A1 23 AA BB 2F",
-                 {},
-                 "A1 23 00 00 00 00 00 00 00 00 00 00 00 00 D4 06 A1 23 AA BB 2F",
-                 FrameLoopEnd::LongFrame,
-                 0}),
+                 16},
+        LoopCase{"LargeLengthDoesNotWait", "FF 01 02", {}, "", FrameLoopEnd::NeedMoreBytes, 3},
+        // A candidate found after dropped bytes waits for the rest of its bytes.
+        LoopCase{"IncompleteCandidateWaits", "06 00 00 00 00 00 08 01 02", {}, "08 01 02",
+                 FrameLoopEnd::NeedMoreBytes, 6},
+        // A 29-bit frame with eight data bytes (length 14) right after a bad byte is decoded.
+        LoopCase{"TwentyNineBitFrameAfterABadByte",
+                 "00 0E 18 FE F1 00 00 11 22 33 44 55 66 77 F1",
+                 {"0E18FEF1000011223344556677F1"},
+                 "",
+                 FrameLoopEnd::NeedMoreBytes,
+                 1},
+        // A 29-bit frame of five bytes would have -1 data bytes: not a frame, even with a
+        // matching checksum.
+        LoopCase{"TwentyNineBitOfFiveBytesIsNoFrame", "05 10 20 30 65 06 A1 23 AA BB 2F",
+                 {"06A123AABB2F"}, "", FrameLoopEnd::NeedMoreBytes, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameLoop, KeepsTheOrderOfFramesAndMessageProcessing)
@@ -167,10 +173,8 @@ TEST(FrameLoop, KeepsTheOrderOfFramesAndMessageProcessing)
     std::string buffer = Bytes("06 A1 23 AA BB 2F 00 00 06 A1 23 AA BB 2F 06 18 FE F1 00 0D");
     Recorder sink;
     RunStreamFrameLoop(buffer, sink);
-    // The first 00 fails; it and the second 00 are dropped, and the 06 after them is the
-    // candidate that goes unexamined.
-    EXPECT_EQ(sink.events,
-              (std::vector<std::string>{"F06A123AABB2F", "P", "P", "F0618FEF1000D"}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"F06A123AABB2F", "P", "P", "F06A123AABB2F",
+                                                     "F0618FEF1000D"}));
 }
 
 TEST(FrameLoop, StopsWhenMessageProcessingSaysSo)
@@ -201,16 +205,77 @@ TEST(FrameLoop, FrameSplitOverTwoReadsIsDecodedWhenComplete)
     }
 }
 
-TEST(FrameLoop, NextTickResumesAfterALongFrame)
+// Resynchronisation on realistic traffic: how many frames come through a damaged stream.
+struct ResyncCase {
+    const char* name;
+    bool allExtended;  // every frame 29-bit with eight data bytes, as most FMS traffic is
+    int corruptAt;     // byte offset overwritten with 0xFF, or -1
+    int startAt;       // bytes of the stream missed before the program joined it
+    int expected;      // frames recovered of Traffic().size()
+};
+
+// 40 frames of eight data bytes with distinct identifiers; with allExtended false every third
+// frame is 11-bit. (Any stream can hold a chance frame: a length byte in the data whose checksum
+// happens to match. These streams hold none, so the counts are exact.)
+std::vector<std::string> Traffic(bool allExtended)
 {
-    std::string buffer = Bytes("10 A1 23 00 00 00 00 00 00 00 00 00 00 00 00 D4");
-    Recorder sink;
-    EXPECT_EQ(RunStreamFrameLoop(buffer, sink), FrameLoopEnd::LongFrame);
-    // A1 is far longer than what is left: the rest waits.
-    EXPECT_EQ(RunStreamFrameLoop(buffer, sink), FrameLoopEnd::NeedMoreBytes);
-    EXPECT_EQ(buffer.size(), 15u);
-    EXPECT_TRUE(sink.frames.empty());
+    std::vector<std::string> frames;
+    for (int i = 0; i < 40; ++i) {
+        const bool extended = allExtended || i % 3 != 0;
+        const std::uint32_t id = extended ? 0x0CF00400u + static_cast<std::uint32_t>(i) * 0x100
+                                          : 0x100u + static_cast<std::uint32_t>(i);
+        std::string data;
+        for (int k = 0; k < 8; ++k)
+            data.push_back(static_cast<char>((i * 73 + k * 151 + 17) & 0xFF));
+        frames.push_back(BuildStreamFrame(extended, id, data));
+    }
+    return frames;
 }
+
+class ResyncTest : public ::testing::TestWithParam<ResyncCase> {};
+
+TEST_P(ResyncTest, LosesOnlyTheDamagedFrame)
+{
+    const ResyncCase& c = GetParam();
+    const std::vector<std::string> frames = Traffic(c.allExtended);
+    std::string stream;
+    for (const std::string& frame : frames)
+        stream += frame;
+    if (c.corruptAt >= 0)
+        stream[static_cast<std::size_t>(c.corruptAt)] = '\xFF';
+    std::string buffer = stream.substr(static_cast<std::size_t>(c.startAt));
+
+    Recorder sink;
+    RunStreamFrameLoop(buffer, sink);
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(static_cast<int>(sink.frames.size()), c.expected);
+    // What comes through is the original frames, in order, without a made-up one among them.
+    std::vector<std::string> sent;
+    for (const std::string& frame : frames) {
+        StreamFrameTexts texts;
+        DescribeStreamFrame(frame, texts);
+        sent.push_back(texts.raw);
+    }
+    auto next = sent.begin();
+    for (const std::string& raw : sink.FrameRaws()) {
+        next = std::find(next, sent.end(), raw);
+        ASSERT_NE(next, sent.end()) << raw << " is not one of the frames sent, or out of order";
+        ++next;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ResyncTest,
+    ::testing::Values(ResyncCase{"Clean", false, -1, 0, 40},
+                      ResyncCase{"CleanAllTwentyNineBit", true, -1, 0, 40},
+                      // a data byte of the third frame (frame 0 is 11-bit: 12 + 14 + 5 bytes)
+                      ResyncCase{"OneCorruptedByte", false, 31, 0, 39},
+                      ResyncCase{"OneCorruptedByteAllTwentyNineBit", true, 14 * 2 + 7, 0, 39},
+                      // the length byte of the tenth frame
+                      ResyncCase{"CorruptedLengthByteAllTwentyNineBit", true, 14 * 9, 0, 39},
+                      ResyncCase{"JoinedInTheMiddleOfAFrame", false, -1, 5, 39},
+                      ResyncCase{"JoinedInTheMiddleAllTwentyNineBit", true, -1, 9, 39}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tv

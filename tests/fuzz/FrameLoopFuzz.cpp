@@ -34,6 +34,8 @@ public:
         FUZZ_CHECK(frame.idLen == "11" || frame.idLen == "29");
         FUZZ_CHECK(frame.identifier.size() == 11);
         FUZZ_CHECK(frame.dataCount == static_cast<int>(length) - (frame.idLen == "11" ? 4 : 6));
+        FUZZ_CHECK(frame.dataCount >= 0);
+        frameBytes += length;
         FUZZ_CHECK(frame.data.size() == 3 * static_cast<std::size_t>(std::max(frame.dataCount, 0)));
         FUZZ_CHECK(frame.IsService() == (frame.identifier == tv::ServiceIdentifierText));
 
@@ -49,14 +51,18 @@ public:
                    (literal == 0 && frame.IsService()));
     }
 
+    void DropByte() override { ++dropped; }
     bool ProcessMessages() override
     {
         ++messages;
+        FUZZ_CHECK(messages == dropped);
         return messages != stopAt_;
     }
 
     tv::CanDisplayList list;
     int messages = 0;
+    int dropped = 0;
+    std::size_t frameBytes = 0;
 
 private:
     int stopAt_;
@@ -64,14 +70,18 @@ private:
 
 void RunTick(std::string& buffer, CheckingSink& sink)
 {
-    tv::FrameLoopEnd end;
-    do {
-        const std::size_t before = buffer.size();
-        end = tv::RunStreamFrameLoop(buffer, sink);
-        // a long frame always costs at least the byte dropped, so the ticks come to an end
-        FUZZ_CHECK(end == tv::FrameLoopEnd::LongFrame ? buffer.size() < before
-                                                      : buffer.size() <= before);
-    } while (end == tv::FrameLoopEnd::LongFrame);
+    const std::size_t before = buffer.size();
+    const std::size_t frameBytes = sink.frameBytes;
+    const int dropped = sink.dropped;
+    const tv::FrameLoopEnd end = tv::RunStreamFrameLoop(buffer, sink);
+    // every byte consumed went out in a frame or was dropped
+    FUZZ_CHECK(before - buffer.size() ==
+               sink.frameBytes - frameBytes + static_cast<std::size_t>(sink.dropped - dropped));
+    // what waits for the next tick is the first part of one candidate frame
+    if (end == tv::FrameLoopEnd::NeedMoreBytes && !buffer.empty()) {
+        const auto length = static_cast<std::uint8_t>(buffer[0]);
+        FUZZ_CHECK(length >= 5 && length <= 15 && buffer.size() < length);
+    }
 }
 
 }  // namespace
@@ -90,8 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunTick(buffer, sink);
     buffer += stream.substr(split);
     RunTick(buffer, sink);
-    for (std::size_t i = 1; i < sink.list.Lines().size(); ++i)
-        FUZZ_CHECK(sink.list.FindDisplayLine(sink.list.Lines()[i].substr(31, 11)) ==
-                   static_cast<int>(i));
+    const auto& lines = sink.list.Lines();
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        FUZZ_CHECK(lines[i] == tv::CanDisplayList::FullNotice ||
+                   sink.list.FindDisplayLine(lines[i].substr(31, 11)) == static_cast<int>(i));
     return 0;
 }

@@ -114,6 +114,23 @@ TEST(LogTraffic, NeverOutrunsASlowLine)
     EXPECT_EQ(CanTraffic::EffectiveRate(100, 115200), 100);
 }
 
+TEST(LogTraffic, CanFillTheWholeLineAndCountsWhatItSent)
+{
+    DeviceOptions options = QuietOptions();
+    options.logFramesPerSecond = 100000;
+    options.logLineShare = 1.0;
+    DeviceDriver driver(options);
+    std::string out = EnterLog(driver, 1300ms);
+    out += driver.Run(10000ms);
+    EXPECT_GE(out.size(), 11520u * 10 * 97 / 100);  // ten bits a byte at 115200 baud
+    driver.device.Options().logFramesPerSecond = 0;
+    out += driver.Run(500ms);  // what is on its way still goes out
+    const Stream stream = Frames(out);
+    EXPECT_EQ(stream.badBytes, 0u);
+    EXPECT_EQ(stream.leftOver, 0u);
+    EXPECT_EQ(driver.device.LogFramesSent(), static_cast<std::int64_t>(stream.frames.size()));
+}
+
 TEST(LogTraffic, AtRateZeroOnlyTheReportComes)
 {
     DeviceOptions options = QuietOptions();

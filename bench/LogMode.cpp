@@ -1,0 +1,158 @@
+// The CAN page in LOG mode on a saturated 115200-baud line: the simulated truck fills the whole
+// line through a real pseudo-terminal while the program's page decodes, lists and counts. Reports
+// the GUI thread's CPU use (goal: at most 5 % of a core), frames sent against frames counted
+// (goal: none lost) and the largest gap between two decoder ticks (goal: under 50 ms).
+// Not a test: run it by hand, build/bench/log_mode [seconds] (60 by default).
+#include <sys/resource.h>  // RUSAGE_THREAD needs _GNU_SOURCE, which g++ defines
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "app/Application.h"
+#include "app/Startup.h"
+#include "app/TForm1.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/TForm5.h"
+#include "link/Delay.h"
+#include "sim/DemoDevice.h"
+
+namespace {
+
+long Wakeups()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The GUI thread's CPU time alone, not the simulated device's: in the program and in the system.
+struct Cpu {
+    double user = 0;
+    double system = 0;
+};
+
+Cpu CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        tv::Delay(10);
+    }
+    return true;
+}
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "log_mode: %s\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tv::Application application(argc, argv);
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+
+    tv::sim::DeviceOptions options = tv::sim::DemoDevice::DemoOptions();
+    options.logFramesPerSecond = 0;  // the line fills once the page decodes
+    options.logLineShare = 1.0;
+    tv::sim::DemoDevice device(options);
+    const auto onDevice = [&](auto f) { return device.With(f); };
+
+    tv::StartupOptions startup = tv::DefaultStartupOptions();
+    startup.systemPorts = false;
+    const auto form1 = tv::CreateForms(startup);
+    tv::DeviceLink& link = form1->Link();
+    link.ComPort1.SetPort(QString::fromStdString(device.PortPath()));
+    if (!link.ComPort1.Open())
+        return Fail("cannot open the simulated device's port");
+    link.Timer_serial.start();
+    tv::CanBusPage* page = form1->TabSheet_can_network;
+    form1->SetActivePage(page);
+
+    page->start_LOG_mode->click();
+    if (page->start_LOG_mode->text() != QStringLiteral("DISCONNECT"))
+        return Fail("CONNECT did not enter LOG mode");
+    tv::TForm5* popup = form1->Form5();
+    if (!WaitFor([&] { return !popup->Button1->isHidden(); }, 8000))
+        return Fail("no bus report");
+    popup->Button1->click();
+
+    QElapsedTimer sinceTick;
+    qint64 largestGap = 0;
+    long ticks = 0;
+    QObject::connect(&page->Decoder().Timer_can_capture, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            largestGap = std::max(largestGap, sinceTick.nsecsElapsed());
+        sinceTick.start();
+        ++ticks;
+    });
+
+    std::printf("LOG mode, 115200 baud, the simulated truck filling the line for %d s ...\n",
+                seconds);
+    std::fflush(stdout);
+    onDevice([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 1e6; });
+    QElapsedTimer wall;
+    wall.start();
+    const Cpu cpuBefore = CpuSeconds();
+    const long wakeupsBefore = Wakeups();
+    tv::Delay(seconds * 1000);
+    const Cpu cpuAfter = CpuSeconds();
+    const double user = cpuAfter.user - cpuBefore.user;
+    const double cpu = user + cpuAfter.system - cpuBefore.system;
+    const long wakeups = Wakeups() - wakeupsBefore;
+    const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+    const qint64 gap = largestGap;
+    onDevice([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 0; });
+
+    // What is on its way still arrives; then both counts stand still.
+    const auto sent = [&] {
+        return onDevice([](tv::sim::OrvexDevice& d) { return d.LogFramesSent(); });
+    };
+    WaitFor([&] { return page->Decoder().Frames() >= sent(); }, 3000);
+    tv::Delay(300);
+    const long long framesSent = sent();
+    const long long counted = page->Decoder().Frames();
+    page->start_LOG_mode->click();
+
+    const double cpuPercent = 100.0 * cpu / elapsed;
+    const double gapMs = static_cast<double>(gap) / 1e6;
+    std::printf("  GUI thread CPU             %6.2f %% of a core      (goal: at most 5 %%)\n",
+                cpuPercent);
+    std::printf("    of which in the program  %6.2f %%, in the system %.2f %%\n",
+                100.0 * user / elapsed, cpuPercent - 100.0 * user / elapsed);
+    std::printf("  frames sent / counted      %lld / %lld, %lld lost   (goal: none lost)\n",
+                framesSent, counted, framesSent - counted);
+    std::printf("  largest gap between ticks  %6.1f ms               (goal: under 50 ms)\n", gapMs);
+    std::printf("  (%.0f frames/s over %.1f s; %.0f ticks/s; the GUI thread woke %.0f times/s; "
+                "%s bad frames)\n",
+                static_cast<double>(framesSent) / elapsed, elapsed,
+                static_cast<double>(ticks) / elapsed, static_cast<double>(wakeups) / elapsed,
+                qPrintable(page->BadFramesCount->text()));
+    const bool met = cpuPercent <= 5.0 && framesSent == counted && gapMs < 50.0;
+    std::printf("%s\n", met ? "all goals met" : "GOALS MISSED");
+    return met ? 0 : 2;
+}

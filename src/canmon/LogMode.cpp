@@ -1,0 +1,52 @@
+#include "canmon/LogMode.h"
+
+#include "link/DeviceLink.h"
+#include "link/Protocol.h"
+
+namespace tv {
+
+bool EnterLogMode(DeviceLink& link)
+{
+    link.BeginReplyCapture();
+    DeviceLink::SetInterval(link.Timer_serial, 200);
+    // The wait below relies on the pump to bring the answer.
+    if (!link.Timer_serial.isActive())
+        link.Timer_serial.start();
+    link.WriteRaw(FmsControlFrame);
+    link.Pause(300);
+    link.WriteRaw(FmsControlFrame);
+    link.Pause(300);
+    link.SendDeviceCommand(command::Fms);
+    link.Pause(300);
+    link.SendDeviceCommand(command::Log);
+    if (link.WaitForReplyAndClear(token::LogMode, 500) != 1)
+        return false;
+    // The pump stops before the purge: what arrives from now on is stream, and a pump tick in
+    // the pause below would take it away from the decoder.
+    link.Timer_serial.stop();
+    link.ComPort1.Purge();
+    link.ReplyBuffer.clear();
+    link.Pause(100);
+    return true;
+}
+
+void LeaveLogMode(DeviceLink& link, int rate)
+{
+    link.ComPort1.Purge();
+    link.BeginReplyCapture();
+    link.Timer_serial.start();
+    link.Pause(100);
+    link.WriteRaw(FmsControlFrame);
+    link.Pause(500);
+    link.SendDeviceCommand(command::Cfg);
+    if (link.WaitForReplyAndClear(token::Version, 500) == 1) {
+        link.Pause(500);
+        link.SendDeviceCommand(command::Reset);
+    }
+    link.Pause(200);
+    if (rate > 0)
+        link.ComPort1.SetBaudRate(rate);
+    link.Pause(200);
+}
+
+}  // namespace tv

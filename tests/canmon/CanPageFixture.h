@@ -1,0 +1,100 @@
+#pragma once
+// The program on the CAN page, with a scripted device on a pseudo-terminal.
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "canmon/CanBusPage.h"
+#include "canmon/StreamFrame.h"
+#include "canmon/TForm5.h"
+#include "support/ProgramTest.h"
+#include "support/ScriptedDevice.h"
+
+namespace tv::test {
+
+// A bus report: data 11, state, CAN1 speed and ORVEXpad speed (16-bit big-endian each).
+inline std::string ReportFrame(unsigned state, unsigned wires, unsigned pad)
+{
+    const char data[6] = {0x11, static_cast<char>(state), static_cast<char>(wires >> 8),
+                          static_cast<char>(wires & 0xFF), static_cast<char>(pad >> 8),
+                          static_cast<char>(pad & 0xFF)};
+    return BuildStreamFrame(false, ServiceFrameId, std::string_view(data, 6));
+}
+
+// Eight data bytes: `first`, then 01 .. 07.
+inline std::string Frame(bool extended, std::uint32_t id, int first)
+{
+    std::string data("\x00\x01\x02\x03\x04\x05\x06\x07", 8);
+    data[0] = static_cast<char>(first);
+    return BuildStreamFrame(extended, id, data);
+}
+
+class CanPageTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        StartupOptions options = DefaultStartupOptions();
+        options.systemPorts = false;
+        options.ports = {QString::fromStdString(peer.Path())};
+        Start(options);
+        page = form1->TabSheet_can_network;
+        popup = form1->Form5();
+        ClickTab(1);
+        ASSERT_EQ(form1->TpageControl1->currentWidget(), page);
+    }
+
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // The port open on a device that enters LOG mode when asked.
+    void OpenDevicePort()
+    {
+        peer.Answer("#LOG\r\n", "LOG mode\r\n");
+        OpenPort(QString::fromStdString(peer.Path()));
+    }
+    // CONNECT, and the device in LOG mode.
+    void ConnectLogMode()
+    {
+        OpenDevicePort();
+        Click(page->start_LOG_mode);
+        ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT")
+            << messages.Texts().join("|").toStdString();
+    }
+    // The device's bus report arrives and the user presses OK.
+    void DismissPopup()
+    {
+        peer.Send(ReportFrame(0x1, 250, 0));
+        ASSERT_TRUE(WaitUntil([&] { return popup->isVisible() && !popup->Button1->isHidden(); }));
+        Click(popup->Button1);
+        ASSERT_FALSE(popup->isVisible());
+        ASSERT_TRUE(form1->isEnabled());
+    }
+    // Waits until the decoder has accepted `count` frames (or more, which fails).
+    void WaitForFrames(std::int64_t count)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return page->Decoder().Frames() >= count; }))
+            << page->Decoder().Frames() << " of " << count;
+        EXPECT_EQ(page->Decoder().Frames(), count);
+    }
+    // Waits until the list shows `rows` rows, the header included.
+    bool WaitForRows(int rows)
+    {
+        return WaitUntil([&] { return page->ListBox1->count() == rows; });
+    }
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < page->ListBox1->count(); ++i)
+            rows << page->ListBox1->item(i)->text();
+        return rows;
+    }
+    std::string HeardSince(std::size_t from) { return peer.Received().substr(from); }
+
+    PtyPeer peer;
+    CanBusPage* page = nullptr;
+    TForm5* popup = nullptr;
+};
+
+}  // namespace tv::test
