@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ThreadCpu.h"
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
@@ -30,22 +31,6 @@ long Wakeups()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
-}
-
-// The GUI thread's CPU time alone, not the simulated device's: in the program and in the system.
-struct Cpu {
-    double user = 0;
-    double system = 0;
-};
-
-Cpu CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms)
@@ -117,10 +102,10 @@ int main(int argc, char** argv)
     onDevice([](tv::sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 1e6; });
     QElapsedTimer wall;
     wall.start();
-    const Cpu cpuBefore = CpuSeconds();
+    const ThreadCpu cpuBefore = ThreadCpuTimes();
     const long wakeupsBefore = Wakeups();
     tv::Delay(seconds * 1000);
-    const Cpu cpuAfter = CpuSeconds();
+    const ThreadCpu cpuAfter = ThreadCpuTimes();
     const double user = cpuAfter.user - cpuBefore.user;
     const double cpu = user + cpuAfter.system - cpuBefore.system;
     const long wakeups = Wakeups() - wakeupsBefore;

@@ -2,10 +2,23 @@
 // CPU seconds of the calling thread: the GUI thread alone, not the simulated device beside it.
 #include <sys/resource.h>  // RUSAGE_THREAD needs _GNU_SOURCE, which g++ defines
 
-inline double ThreadCpuSeconds()
+struct ThreadCpu {
+    double user = 0;    // in the program
+    double system = 0;  // in the system on its behalf
+};
+
+inline ThreadCpu ThreadCpuTimes()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
+inline double ThreadCpuSeconds()
+{
+    const ThreadCpu cpu = ThreadCpuTimes();
+    return cpu.user + cpu.system;
 }

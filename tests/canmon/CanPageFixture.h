@@ -36,10 +36,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        StartupOptions options = DefaultStartupOptions();
-        options.systemPorts = false;
-        options.ports = {QString::fromStdString(peer.Path())};
-        Start(options);
+        StartWithPorts({QString::fromStdString(peer.Path())});
         page = form1->TabSheet_can_network;
         popup = form1->Form5();
         ClickTab(1);

@@ -49,10 +49,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        StartupOptions options = DefaultStartupOptions();
-        options.systemPorts = false;
-        options.ports = {QString::fromStdString(peer.Path())};
-        Start(options);
+        StartWithPorts({QString::fromStdString(peer.Path())});
         page = form1->TabSheet_settings;
     }
     void Connect() { OpenPort(QString::fromStdString(peer.Path())); }

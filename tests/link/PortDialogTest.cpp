@@ -30,10 +30,7 @@ protected:
     // The program lists these ports and no others.
     void StartWith(const QStringList& ports)
     {
-        StartupOptions options = DefaultStartupOptions();
-        options.systemPorts = false;
-        options.ports = ports;
-        Start(options);
+        StartWithPorts(ports);
         dialog = form1->Form2();
     }
     static QString Path(PtyPeer& peer) { return QString::fromStdString(peer.Path()); }

@@ -49,6 +49,14 @@ void ProgramTest::Start(const StartupOptions& options)
     form1 = CreateForms(options);
 }
 
+void ProgramTest::StartWithPorts(const QStringList& ports)
+{
+    StartupOptions options = DefaultStartupOptions();
+    options.systemPorts = false;
+    options.ports = ports;
+    Start(options);
+}
+
 void ProgramTest::OpenPort(const QString& path)
 {
     DeviceLink& link = form1->Link();

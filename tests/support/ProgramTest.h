@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <ostream>
 #include <QTemporaryDir>
 #include <functional>
@@ -45,6 +46,8 @@ protected:
 
     // Creates the forms with these options (the defaults when none are given).
     void Start(const StartupOptions& options = DefaultStartupOptions());
+    // Starts with these ports listed and none of the system's.
+    void StartWithPorts(const QStringList& ports);
     // Opens the main window's port on `path` and starts the receive pump, as a connect does.
     void OpenPort(const QString& path);
 
