@@ -172,7 +172,14 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
 }
 
 SettingsFile::SettingsFile(std::filesystem::path folder, std::string programDir)
-    : folder_(std::move(folder)), programDir_(std::move(programDir))
+    : SettingsFile(std::move(folder), programDir, programDir)
+{
+}
+
+SettingsFile::SettingsFile(std::filesystem::path folder, std::string programDir,
+                           std::string workingBase)
+    : folder_(std::move(folder)), programDir_(std::move(programDir)),
+      workingBase_(std::move(workingBase))
 {
 }
 
@@ -187,7 +194,8 @@ bool SettingsFile::CreateSettingsFile()
     if (std::filesystem::exists(FilePath(), error) || error)
         return false;
     try {
-        ReplaceFileAtomically(FilePath(), FormatSettingsFile(NewAppSettings(programDir_), programDir_));
+        ReplaceFileAtomically(FilePath(),
+                              FormatSettingsFile(NewAppSettings(workingBase_), programDir_));
     } catch (const std::runtime_error&) {
         return false;
     }

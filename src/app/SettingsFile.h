@@ -32,10 +32,12 @@ bool IsMalformedSettingsText(std::string_view text);
 bool ReadSettingsText(std::string_view text, AppSettings& values);
 
 // The settings file in `folder` (the process's current folder in the program). The working
-// folders of a first run are made where the settings point, in the program's folder.
+// folders of a first run are made where the settings point: in `workingBase`, which is the
+// program's folder unless the program keeps its files in the user's data folder.
 class SettingsFile {
 public:
     SettingsFile(std::filesystem::path folder, std::string programDir);
+    SettingsFile(std::filesystem::path folder, std::string programDir, std::string workingBase);
 
     AppSettings values;
 
@@ -62,6 +64,7 @@ private:
 
     std::filesystem::path folder_;
     std::string programDir_;
+    std::string workingBase_;
 };
 
 // UTF-8 text to a path and back, the same on every platform.

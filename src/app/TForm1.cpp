@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -15,11 +14,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <filesystem>
 
 #include "app/ClockText.h"
 #include "app/ElidedLabel.h"
 #include "app/Messages.h"
+#include "app/ProgramSettings.h"
 #include "app/Windows.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/TForm5.h"
@@ -41,12 +40,6 @@ namespace {
 const QColor LampRed(255, 0, 0);
 const QColor LampGreen(0, 128, 0);
 const char* StatusTitle = "ORVEX - Tarnivolator          V1.27";
-
-std::string ProgramDirectory()
-{
-    return (QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator())
-        .toStdString();
-}
 
 }  // namespace
 
@@ -74,7 +67,7 @@ void ConnectionLamp::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 TForm1::TForm1()
-    : settings_(std::filesystem::current_path(), ProgramDirectory())
+    : settings_(ProgramSettingsFile())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVEX - Tarnivolator"));
