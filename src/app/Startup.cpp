@@ -45,6 +45,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.help = true;
         } else if (argument == QStringLiteral("--version")) {
             result.version = true;
+        } else if (argument == QStringLiteral("--quit-when-shown")) {
+            result.quitWhenShown = true;
         } else if (argument == QStringLiteral("--demo")) {
             result.options.demo = true;
         } else if (argument == QStringLiteral("--port")) {

@@ -27,6 +27,9 @@ struct CommandLine {
     StartupOptions options;
     bool help = false;
     bool version = false;
+    // Not in the usage text: quit once the main window is shown and the settings are in place
+    // (the package's test starts the installed program this way).
+    bool quitWhenShown = false;
     QString error;  // empty when the arguments were understood
 };
 

@@ -1,3 +1,4 @@
+#include <QTimer>
 #include <cstdio>
 
 #include "app/Application.h"
@@ -27,5 +28,7 @@ int main(int argc, char** argv)
 
     tv::Application application(argc, argv);
     const auto form1 = tv::CreateForms(commandLine.options);
+    if (commandLine.quitWhenShown)
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
     return application.exec();
 }

@@ -17,6 +17,8 @@ TEST(CommandLine, ReadsTheOptions)
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
     EXPECT_TRUE(ParseCommandLine({"-h"}).help);
     EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+    EXPECT_FALSE(line.quitWhenShown);
+    EXPECT_TRUE(ParseCommandLine({"--demo", "--quit-when-shown"}).quitWhenShown);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow)
