@@ -13,6 +13,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("Tarnivolator"));
     setApplicationDisplayName(QStringLiteral("ORVEX - Tarnivolator"));
     setApplicationVersion(QStringLiteral("V1.27"));
+    // The desktop's entry for the installed program: its name and icon on the window's button.
+    setDesktopFileName(QStringLiteral("example.orvex_fms.Tarnivolator"));
     // Numbers are written and read with "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
