@@ -1,40 +1,165 @@
-// Renders the program's windows to PNG files, for looking at the layout without a display:
+// Shows each page doing its job with the built-in demo device and saves what the user sees as PNG
+// files (scripts/screenshots runs it on a virtual screen):
 //   build/tests/tv_screenshots OUTPUT_FOLDER
+// Each picture is the main window with the windows open above it, drawn by Qt itself.
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/TForm5.h"
+#include "config/SettingsPage.h"
+#include "fmsmon/OutputPage.h"
 #include "link/TForm2.h"
+#include "support/ProgramTest.h"
+#include "support/ScriptedMessages.h"
+#include "update/UpdateFile.h"
+#include "update/UpdatePage.h"
+
+namespace {
+
+using tv::test::WaitUntil;
+
+QString output;
+int failures = 0;
+
+void Check(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "tv_screenshots: %s\n", what);
+        ++failures;
+    }
+}
+
+void Save(tv::TForm1& form1, const QString& name)
+{
+    QCoreApplication::processEvents();
+    QPixmap picture = form1.grab();
+    QPainter painter(&picture);
+    const QPoint origin = form1.mapToGlobal(QPoint(0, 0));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &form1 && window->isVisible() && window->windowType() != Qt::ToolTip)
+            painter.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - origin, window->grab());
+    }
+    painter.end();
+    const QString path = output + "/" + name + ".png";
+    Check(picture.save(path), "a picture could not be saved");
+    std::printf("%s\n", qPrintable(path));
+}
+
+void Click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void ClickTab(tv::TForm1& form1, int index)
+{
+    QTabBar* bar = form1.TpageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// An update file for the demo device's hardware: a section per generation, the demo's (the
+// second, for generation 3) with
+// enough pages to watch the bar move.
+QString WriteUpdateFile(const QString& folder)
+{
+    std::string file;
+    for (int section = 0; section < 4; ++section) {
+        const int pages = section == 1 ? 60 : 1;
+        std::string bytes;
+        for (std::int64_t i = 0; i < pages * tv::UpdatePageSize; ++i)
+            bytes += static_cast<char>((section * 53 + i * 7 + i / 251) & 0xFF);
+        std::int64_t length = 6 + static_cast<std::int64_t>(bytes.size());
+        std::string field(6, '\0');
+        for (int i = 5; i >= 0; --i, length >>= 8)
+            field[static_cast<std::size_t>(i)] = static_cast<char>(length & 0xFF);
+        file += field + bytes;
+    }
+    const QString path = folder + "/firmware.upd";
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(file.data(), static_cast<qint64>(file.size()));
+    return path;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     tv::Application application(argc, argv);
-    const QString output = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
+    output = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(output);
     QTemporaryDir folder;  // the program's settings file and folders go here, not beside the output
     QDir::setCurrent(folder.path());
+    tv::test::ScriptedMessages messages;  // a box would stop the run: its first button answers
 
     tv::StartupOptions options = tv::DefaultStartupOptions();
     options.systemPorts = false;
-    options.ports = {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB1")};
+    options.demo = true;
     const auto form1 = tv::CreateForms(options);
+    tv::TForm2* dialog = form1->Form2();
     QCoreApplication::processEvents();
-    for (int page = 0; page < form1->TpageControl1->count(); ++page) {
-        form1->SetActivePage(form1->TpageControl1->widget(page));
-        QCoreApplication::processEvents();
-        const QString name = output + "/" + form1->TpageControl1->widget(page)->objectName() + ".png";
-        form1->grab().save(name);
-        std::printf("%s\n", qPrintable(name));
-    }
-    form1->Form2()->ShowDialog();
-    QCoreApplication::processEvents();
-    form1->Form2()->grab().save(output + "/Form2.png");
-    std::printf("%s\n", qPrintable(output + "/Form2.png"));
-    return 0;
+
+    dialog->ShowDialog();
+    Save(*form1, QStringLiteral("port-dialog"));
+    Click(dialog->Button3);
+
+    dialog->QuickConnect();
+    Check(form1->Link().ComPort1.Connected(), "the demo device did not connect");
+    Click(form1->TabSheet_settings->Button1);
+    Save(*form1, QStringLiteral("settings"));
+
+    tv::CanBusPage* can = form1->TabSheet_can_network;
+    ClickTab(*form1, 1);
+    Click(can->start_LOG_mode);
+    Check(WaitUntil([&] { return form1->Form5()->isVisible() && can->Decoder().Frames() > 300; }),
+          "no CAN traffic or bus report");
+    Save(*form1, QStringLiteral("can-bus"));
+    Click(form1->Form5()->Button1);
+    Click(can->start_LOG_mode);
+
+    tv::OutputPage* rs232 = form1->TabSheet_Output_FMS;
+    ClickTab(*form1, 2);
+    Click(rs232->start_fms_output);
+    // Long enough for every frame the demo sends, the slowest every 30 seconds, to come once.
+    WaitUntil([] { return false; }, 3000);
+    Save(*form1, QStringLiteral("rs232-output"));
+    Click(rs232->start_fms_output);
+
+    tv::UpdatePage* update = form1->TabSheet_update;
+    ClickTab(*form1, 3);
+    update->LabeledEdit4->setText(WriteUpdateFile(folder.path()));
+    bool saved = false;
+    QTimer watch;
+    // The upload waits in nested event loops: the picture is taken from one of them.
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QProgressBar* bar = update->progress_download;
+        if (!saved && bar->maximum() > 0 && bar->value() * 5 >= bar->maximum() * 2) {
+            saved = true;
+            Save(*form1, QStringLiteral("update"));
+        }
+    });
+    watch.start(20);
+    Click(update->BitBtn2);
+    watch.stop();
+    Check(saved, "the upload ended before its picture was taken");
+    for (const QString& text : messages.Texts())
+        std::printf("box: %s\n", qPrintable(QString(text).replace("\r\n", " / ")));
+    return failures == 0 ? 0 : 1;
 }
