@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core                     # text for the offscreen platform
   clang libclang-rt-14-dev              # libFuzzer and the sanitizers for the fuzz targets
+  dpkg-dev desktop-file-utils appstream # the Debian package, its dependencies and its checks
+  xvfb xauth                            # scripts/screenshots draws on a virtual screen
 )
 
 install_missing_packages() {

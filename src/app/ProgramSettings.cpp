@@ -16,7 +16,8 @@ SettingsFile ProgramSettingsFile()
     location.currentDir = std::filesystem::current_path();
     location.dataDir = PathFromUtf8(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
-    location.installDirs = {PathFromUtf8(build::InstallBinDir), PathFromUtf8(build::PackageBinDir)};
+    location.installDirs = {PathFromUtf8(build::InstallBinDir),
+                            PathFromUtf8(build::PackageBinDir)};
     const SettingsPlace place = ChooseSettingsPlace(location, IsWritableFolder(location.programDir));
     // A folder that cannot be made leaves the settings unwritten, as an unwritable current folder
     // always did: the program runs with the values it has.
