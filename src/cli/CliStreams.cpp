@@ -4,8 +4,10 @@
 #include <QFile>
 
 #include "canmon/BusReport.h"
+#include "canmon/CandumpLog.h"
 #include "canmon/CanLines.h"
 #include "canmon/CanStreamDecoder.h"
+#include "canmon/HexText.h"
 #include "canmon/LogMode.h"
 #include "cli/Cli.h"
 #include "cli/Interrupt.h"
@@ -71,13 +73,33 @@ void WaitForTheEnd(const Options& options, DeviceLink& link)
         Delay(60 * 60 * 1000, stop);
 }
 
+// The stream frame's bytes back from its hexadecimal text.
+std::string FrameBytes(std::string_view hex)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes += static_cast<char>(HexPairValue(hex.substr(at, 2)).value_or(0));
+    return bytes;
+}
+
 class CaptureView : public CanStreamView {
 public:
-    CaptureView(Sink& sink, const Console& console) : sink_(sink), console_(console) {}
+    CaptureView(Sink& sink, const Console& console, bool candump)
+        : sink_(sink), console_(console), candump_(candump)
+    {
+    }
     void ShowFrame(const StreamFrameTexts& frame) override
     {
-        pending_ += FormatCaptureLine(LocalNow(), frame.raw);
-        pending_ += "\r\n";
+        if (!candump_) {
+            pending_ += FormatCaptureLine(LocalNow(), frame.raw);
+            pending_ += "\r\n";
+        } else if (const std::string line = FormatCandumpLine(
+                       QDateTime::currentMSecsSinceEpoch() * 1000, FrameBytes(frame.raw));
+                   !line.empty()) {
+            // Service frames are no CAN frames: the format leaves them out.
+            pending_ += line;
+            pending_ += '\n';
+        }
         if (!frame.IsService())
             return;
         const BusReport report = EvaluateBusReport(frame.data);
@@ -94,6 +116,7 @@ public:
 private:
     Sink& sink_;
     const Console& console_;
+    bool candump_;
     std::string pending_;
 };
 
@@ -101,10 +124,6 @@ private:
 
 int RunLog(const Options& options, const Console& console)
 {
-    if (options.candump) {
-        console.Error("--candump is not available in this build");
-        return ExitUsage;
-    }
     Sink sink;
     if (!sink.Open(options, console))
         return ExitUsage;
@@ -117,7 +136,7 @@ int RunLog(const Options& options, const Console& console)
         console.Error("Error entering in LOG mode ! Please check connections with FMS interface");
         return ExitDevice;
     }
-    CaptureView view(sink, console);
+    CaptureView view(sink, console, options.candump);
     CanStreamDecoder decoder(link, view);
     link.SetCanCaptureTimer(&decoder.Timer_can_capture);
     link.Timer_serial.stop();

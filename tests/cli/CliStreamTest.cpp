@@ -3,6 +3,7 @@
 #include <QFile>
 #include <csignal>
 
+#include "canmon/CandumpLog.h"
 #include "canmon/PlayLine.h"
 #include "cli/CliFixture.h"
 #include "link/Protocol.h"
@@ -11,21 +12,21 @@
 namespace tv::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> Lines(const std::string& text, std::string_view end = "\r\n")
 {
     std::vector<std::string> lines;
     std::size_t at = 0;
-    for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-        lines.push_back(text.substr(at, end - at));
-    EXPECT_EQ(at, text.size()) << "a line without its CR LF";
+    for (std::size_t stop; (stop = text.find(end, at)) != std::string::npos; at = stop + end.size())
+        lines.push_back(text.substr(at, stop - at));
+    EXPECT_EQ(at, text.size()) << "a line without its end";
     return lines;
 }
 
 // Every line plays back as a frame.
-void ExpectPlayable(const std::vector<std::string>& lines)
+void ExpectPlayable(const std::vector<std::string>& lines, PlayFormat format = PlayFormat::Capture)
 {
     for (const std::string& line : lines)
-        EXPECT_EQ(ParsePlayLine(line).kind, PlayLineKind::Frame) << line;
+        EXPECT_EQ(ReadPlayFileLine(format, line).kind, PlayFileLineKind::Frame) << line;
 }
 
 // What the device hears when it is taken out of LOG mode and reset, as DISCONNECT does.
@@ -40,22 +41,36 @@ void ExpectLeftLogMode(const std::string& received)
 
 using CliStreamTest = CliFixture;
 
-TEST_F(CliStreamTest, LogForTwoSecondsWritesLinesThatPlayBack)
+class LogFormatTest : public CliFixture, public ::testing::WithParamInterface<PlayFormat> {};
+
+TEST_P(LogFormatTest, LogForTwoSecondsWritesLinesThatPlayBack)
 {
+    const bool candump = GetParam() == PlayFormat::Candump;
     Serve();
-    const CliRun run =
-        Run({"log", "--port", Port(), "--duration", "2", "-o", InFolder("capture.log")});
+    QStringList arguments = {"log", "--port", Port(), "--duration", "2", "-o",
+                             InFolder("capture.log")};
+    if (candump)
+        arguments << "--candump";
+    const CliRun run = Run(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     QFile file(InFolder("capture.log"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::vector<std::string> lines = Lines(file.readAll().toStdString());
+    const std::string text = file.readAll().toStdString();
+    const std::vector<std::string> lines = Lines(text, candump ? "\n" : "\r\n");
     // 150 frames a second for about two seconds; far fewer means frames were lost.
     EXPECT_GT(lines.size(), 150u);
-    ExpectPlayable(lines);
+    ExpectPlayable(lines, GetParam());
+    EXPECT_EQ(DetectPlayFormat(text), GetParam());
     EXPECT_NE(run.err.find(" frames, 0 bad\n"), std::string::npos) << run.err;
     ExpectLeftLogMode(Received());
     EXPECT_TRUE(BackInFmsMode());
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, LogFormatTest,
+                         ::testing::Values(PlayFormat::Capture, PlayFormat::Candump),
+                         [](const auto& info) {
+                             return info.param == PlayFormat::Candump ? "candump" : "capture";
+                         });
 
 TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
 {
