@@ -187,9 +187,7 @@ int RunOutput(const Options& options, const Console& console)
     link.SetOutputRoute(&route);
     StartFmsOutput(link, nullptr);
     WaitForTheEnd(options, link);
-    // STOP: the display no longer takes the device's text.
-    link.EndReplyCapture();
-    DeviceLink::SetInterval(link.Timer_serial, 100);
+    StopFmsOutput(link);
     link.SetOutputRoute(nullptr);
     if (!session.LostMessage().isEmpty()) {
         console.Error(session.LostMessage().toStdString());
