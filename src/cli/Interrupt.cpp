@@ -63,9 +63,4 @@ bool InterruptRequested()
     return requested;
 }
 
-void RequestInterrupt()
-{
-    requested = true;
-}
-
 }  // namespace tv::cli

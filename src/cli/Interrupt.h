@@ -9,7 +9,5 @@ void CatchInterrupts();
 bool InterruptRequested();
 // A line printed on standard error when an interrupt arrives, for a command that does not stop.
 void SetInterruptNote(const char* note);
-// For tests and for commands that end their own way: as if Ctrl-C had been pressed.
-void RequestInterrupt();
 
 }  // namespace tv::cli
