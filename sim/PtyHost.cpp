@@ -48,6 +48,10 @@ PtyHost::PtyHost(SerialDevice& device) : device_(device)
     cfsetospeed(&settings, B115200);
     tcsetattr(slave_, TCSANOW, &settings);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // A process started meanwhile must not hold the device's side open: unplugging would then
+    // leave its port alive.
+    for (int fd : {master_, slave_})
+        fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     path_ = name;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -57,6 +61,8 @@ PtyHost::PtyHost(SerialDevice& device) : device_(device)
     }
     wakeRead_ = pipeFds[0];
     wakeWrite_ = pipeFds[1];
+    for (int fd : pipeFds)
+        fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     thread_ = std::thread([this] { Run(); });
 }
 

@@ -1,5 +1,6 @@
 #include "canmon/PlayLine.h"
 
+#include "canmon/CandumpLog.h"
 #include "canmon/CanLines.h"
 #include "canmon/HexText.h"
 
@@ -27,6 +28,44 @@ PlayLine ParsePlayLine(std::string_view line)
         result.bytes.push_back(static_cast<char>(*value));
     }
     result.kind = PlayLineKind::Frame;
+    return result;
+}
+
+PlayFormat DetectPlayFormat(std::string_view head)
+{
+    return LooksLikeCandumpLog(head) ? PlayFormat::Candump : PlayFormat::Capture;
+}
+
+PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line)
+{
+    PlayFileLine result;
+    if (format == PlayFormat::Candump) {
+        CandumpLine parsed = ParseCandumpLine(line);
+        switch (parsed.kind) {
+        case CandumpLineKind::Frame:
+            result.kind = PlayFileLineKind::Frame;
+            result.frame = std::move(parsed.frame);
+            result.micros = parsed.unixMicros;
+            break;
+        case CandumpLineKind::Blank:
+            break;
+        case CandumpLineKind::NotPlayable:
+        case CandumpLineKind::Bad:
+            result.kind = PlayFileLineKind::Skipped;
+            break;
+        }
+        return result;
+    }
+    PlayLine play = ParsePlayLine(line);
+    if (play.kind == PlayLineKind::Nothing)
+        return result;
+    if (play.kind == PlayLineKind::NotHex || !IsValidStreamFrame(play.bytes)) {
+        result.kind = PlayFileLineKind::Skipped;
+        return result;
+    }
+    result.kind = PlayFileLineKind::Frame;
+    result.frame = std::move(play.bytes);
+    result.micros = CaptureLineMicros(line);
     return result;
 }
 

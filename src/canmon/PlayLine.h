@@ -1,5 +1,7 @@
 #pragma once
 // A line of a capture file read back for playback: the frame bytes after the timestamp.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,26 @@ struct PlayLine {
 // case); a single character left over at the end is ignored. `line` comes without its line end; a
 // CR left over from a CR LF line end is ignored.
 PlayLine ParsePlayLine(std::string_view line);
+
+// The two kinds of play file: the program's own capture file and a candump log.
+enum class PlayFormat { Capture, Candump };
+// A candump log when its first line that is not blank starts with "(" (LooksLikeCandumpLog).
+PlayFormat DetectPlayFormat(std::string_view head);
+
+enum class PlayFileLineKind {
+    Frame,    // `frame` is a stream frame that passes the decoder's rules
+    Nothing,  // a line the format leaves empty: too short, or blank
+    Skipped,  // not a frame: counted and not written
+};
+struct PlayFileLine {
+    PlayFileLineKind kind = PlayFileLineKind::Nothing;
+    std::string frame;
+    // When the line was recorded, in microseconds (the capture file counts from 1899, a candump
+    // log from 1970: only differences within one file mean anything).
+    std::optional<std::int64_t> micros;
+};
+// A capture line plays its bytes when they form a valid stream frame, which every line the
+// program captured does; a candump line plays as the stream frame of its CAN frame.
+PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line);
 
 }  // namespace tv

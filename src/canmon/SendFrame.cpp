@@ -10,6 +10,9 @@ namespace tv {
 namespace {
 
 constexpr std::string_view CheckValuesMessage = "Please check again values!!!";
+// The device's decoder refuses a stream frame of four bytes.
+constexpr std::string_view NoDataMessage =
+    "An 11-bit frame needs at least one data byte: please set Length to 1 or more.";
 
 std::uint64_t IdentifierLimit(bool extended)
 {
@@ -71,6 +74,11 @@ SendFrameResult BuildSendFrame(const SendFrameFields& fields)
         result.lengthText = "8";
     if (result.identifierText || result.lengthText) {
         result.message = CheckValuesMessage;
+        return result;
+    }
+
+    if (!fields.extended && *length == 0) {
+        result.message = NoDataMessage;
         return result;
     }
 

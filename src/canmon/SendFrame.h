@@ -1,5 +1,5 @@
 #pragma once
-// The "Send CAN frame" group (hidden in this version): its field checks and the frame it sends.
+// The "Send CAN frame" group: its field checks and the frame it sends.
 #include <array>
 #include <optional>
 #include <string>
@@ -36,7 +36,8 @@ struct SendFrameResult {
 
 // The send action: a stream frame of the chosen kind, identifier and the first `length` data
 // fields (one or two hexadecimal digits each). Anything else is refused with
-// "Please check again values!!!"; a bad identifier or length field is reset.
+// "Please check again values!!!"; a bad identifier or length field is reset. An 11-bit frame of
+// length 0, which the device's decoder would refuse, is refused with its own message.
 SendFrameResult BuildSendFrame(const SendFrameFields& fields);
 
 }  // namespace tv

@@ -25,6 +25,12 @@ void StartFmsOutput(DeviceLink& link, WaitOverlay* overlay)
     link.Pause(200);
 }
 
+void StopFmsOutput(DeviceLink& link)
+{
+    link.EndReplyCapture();
+    DeviceLink::SetInterval(link.Timer_serial, 100);
+}
+
 void ClearStoredData(DeviceLink& link)
 {
     link.WriteRaw(ClearTotalsCommand);

@@ -27,6 +27,8 @@ public:
 // The start of the display: the LOG-mode exit frame, reply capture on, the pump at work, "#FMS".
 // The pauses give the device time to change modes; no answer is awaited.
 void StartFmsOutput(DeviceLink& link, WaitOverlay* overlay);
+// The end of the display: the device's text is no longer taken; nothing is sent.
+void StopFmsOutput(DeviceLink& link);
 
 // The two clear commands, one after the other, raw.
 void ClearStoredData(DeviceLink& link);

@@ -48,8 +48,7 @@ void OutputPage::start_fms_outputClick()
         return;
     }
     start_fms_output->setText(QStringLiteral("START"));
-    link.EndReplyCapture();
-    DeviceLink::SetInterval(link.Timer_serial, 100);
+    StopFmsOutput(link);
 }
 
 void OutputPage::Button6Click()

@@ -160,6 +160,9 @@ void UpdatePage::Message(std::string_view text, UploadMessageKind kind)
     case UploadMessageKind::Error:
         ShowMessageBox(this, Shown(text), MsgKind::Error, MsgButtons::Ok);
         break;
+    case UploadMessageKind::Warning:
+        ShowMessageBox(this, Shown(text), MsgKind::Warning, MsgButtons::Ok);
+        break;
     case UploadMessageKind::Information:
         ShowMessageBox(this, Shown(text), MsgKind::Information, MsgButtons::Ok);
         break;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "ops/OperationReport.h"
 #include "update/UpdateFile.h"
 
 namespace tv {
@@ -19,19 +20,10 @@ class DeviceLink;
 class UpdateFileReader;
 class WaitOverlay;
 
-enum class UploadMessageKind { Error, Information, Plain };
-
-class UploadReport {
-public:
-    virtual ~UploadReport() = default;
-    // A line of the update log, without its time stamp.
-    virtual void Log(std::string_view message) = 0;
-    // Page `page` of `pages` is being sent; 0 before the first.
-    virtual void Progress(std::int64_t page, std::int64_t pages) = 0;
-    // The power-cycle question: true for OK, false for Cancel.
-    virtual bool Ask(std::string_view question) = 0;
-    virtual void Message(std::string_view text, UploadMessageKind kind) = 0;
-};
+// The upload reports like every device operation: Log lines of the update log, Progress in
+// pages, Ask for the power-cycle question, Message for its boxes.
+using UploadMessageKind = ReportKind;
+using UploadReport = OperationReport;
 
 enum class UploadOutcome {
     FileMissing,

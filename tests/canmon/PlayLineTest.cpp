@@ -42,5 +42,60 @@ INSTANTIATE_TEST_SUITE_P(
         PlayCase{"0045640.5123456789 06 A1 23", PlayLineKind::NotHex, ""},
         PlayCase{"This is not a capture file at all", PlayLineKind::NotHex, ""}));
 
+struct PlayFileCase {
+    const char* name;
+    PlayFormat format;
+    const char* line;
+    PlayFileLineKind kind;
+    const char* frame;
+    std::optional<std::int64_t> micros;
+};
+
+class PlayFileLineTest : public ::testing::TestWithParam<PlayFileCase> {};
+
+TEST_P(PlayFileLineTest, WritesOnlyValidFrames)
+{
+    const PlayFileLine result = ReadPlayFileLine(GetParam().format, GetParam().line);
+    EXPECT_EQ(result.kind, GetParam().kind);
+    EXPECT_EQ(result.frame, testing::Bytes(GetParam().frame));
+    EXPECT_EQ(result.micros, GetParam().micros);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PlayFileLineTest,
+    ::testing::Values(
+        PlayFileCase{"CaptureLine", PlayFormat::Capture, "0000001.5000000000 06A123AABB2F\r",
+                     PlayFileLineKind::Frame, "06 A1 23 AA BB 2F", 129'600'000'000},
+        // the timestamp plays no part in what is written
+        PlayFileCase{"CaptureLineOddTimestamp", PlayFormat::Capture,
+                     "any nineteen chars 06A123AABB2F", PlayFileLineKind::Frame,
+                     "06 A1 23 AA BB 2F", std::nullopt},
+        PlayFileCase{"ShortLine", PlayFormat::Capture, "0045640.5123456789 0",
+                     PlayFileLineKind::Nothing, "", std::nullopt},
+        PlayFileCase{"NotHex", PlayFormat::Capture, "0045640.5123456789 06 A1 23",
+                     PlayFileLineKind::Skipped, "", std::nullopt},
+        PlayFileCase{"BadChecksum", PlayFormat::Capture, "0045640.5123456789 06A123AABB2E",
+                     PlayFileLineKind::Skipped, "", std::nullopt},
+        PlayFileCase{"LengthByteNotTheSize", PlayFormat::Capture,
+                     "0045640.5123456789 06A123AABB2F06A123AABB2F", PlayFileLineKind::Skipped,
+                     "", std::nullopt},
+        PlayFileCase{"CandumpLine", PlayFormat::Candump, "(2.000001) can0 123#AABB",
+                     PlayFileLineKind::Frame, "06 A1 23 AA BB 2F", 2'000'001},
+        PlayFileCase{"CandumpBlank", PlayFormat::Candump, "\r", PlayFileLineKind::Nothing, "",
+                     std::nullopt},
+        PlayFileCase{"CandumpRemote", PlayFormat::Candump, "(2.000001) can0 123#R",
+                     PlayFileLineKind::Skipped, "", std::nullopt},
+        PlayFileCase{"CaptureLineInACandumpLog", PlayFormat::Candump,
+                     "0045640.5123456789 06A123AABB2F", PlayFileLineKind::Skipped, "",
+                     std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayFormat, ADumpIsRecognisedByItsContent)
+{
+    EXPECT_EQ(DetectPlayFormat("(1.000000) can0 123#01\n"), PlayFormat::Candump);
+    EXPECT_EQ(DetectPlayFormat("0045640.5123456789 06A123AABB2F\r\n"), PlayFormat::Capture);
+    EXPECT_EQ(DetectPlayFormat(""), PlayFormat::Capture);
+}
+
 }  // namespace
 }  // namespace tv

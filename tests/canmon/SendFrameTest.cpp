@@ -81,6 +81,19 @@ TEST(SendFrame, RefusesBadValues)
         EXPECT_TRUE(result.frame.empty());
         EXPECT_EQ(result.message, "Please check again values!!!");
     }
+    // The device would refuse the four bytes of an 11-bit frame without data.
+    SendFrameFields noData11;
+    noData11.extended = false;
+    noData11.identifier = "123";
+    noData11.length = "0";
+    const SendFrameResult refused = BuildSendFrame(noData11);
+    EXPECT_TRUE(refused.frame.empty());
+    EXPECT_EQ(refused.message,
+              "An 11-bit frame needs at least one data byte: please set Length to 1 or more.");
+    EXPECT_FALSE(refused.identifierText || refused.lengthText);
+    noData11.extended = true;
+    EXPECT_EQ(BuildSendFrame(noData11).frame, testing::Bytes("06 00 00 01 23 2A"));
+
     EXPECT_EQ(BuildSendFrame(badId).identifierText, "0");
     EXPECT_FALSE(BuildSendFrame(badId).lengthText.has_value());
     EXPECT_EQ(BuildSendFrame(badLength).lengthText, "8");

@@ -1,5 +1,6 @@
-// Texts of the CAN page read as numbers: play lines, bus report payloads and the send group's
-// fields.
+// Texts of the CAN page read as numbers: play lines (capture files and candump logs), bus report
+// payloads and the send group's fields.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "FuzzCheck.h"
 #include "canmon/BusReport.h"
+#include "canmon/CandumpLog.h"
 #include "canmon/CanLines.h"
 #include "canmon/HexText.h"
 #include "canmon/PlayLine.h"
@@ -32,6 +34,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(play.bytes.empty());
     }
 
+    // Whatever a play file holds, only valid stream frames are written.
+    for (const tv::PlayFormat format : {tv::PlayFormat::Capture, tv::PlayFormat::Candump}) {
+        const tv::PlayFileLine fileLine = tv::ReadPlayFileLine(format, text);
+        FUZZ_CHECK((fileLine.kind == tv::PlayFileLineKind::Frame) ==
+                   tv::IsValidStreamFrame(fileLine.frame));
+    }
+    (void)tv::DetectPlayFormat(text);
+
+    // A candump line read back writes the same line again, bar its spelling.
+    const tv::CandumpLine candump = tv::ParseCandumpLine(text);
+    if (candump.kind == tv::CandumpLineKind::Frame) {
+        FUZZ_CHECK(tv::IsValidStreamFrame(candump.frame));
+        FUZZ_CHECK(candump.unixMicros >= 0);
+        const std::string again = tv::FormatCandumpLine(candump.unixMicros, candump.frame);
+        const tv::CandumpLine back = tv::ParseCandumpLine(again);
+        FUZZ_CHECK(back.kind == tv::CandumpLineKind::Frame);
+        FUZZ_CHECK(back.frame == candump.frame && back.unixMicros == candump.unixMicros);
+    } else {
+        FUZZ_CHECK(candump.frame.empty());
+    }
+
+    // A capture line exported plays back as the frame it holds.
+    const tv::CandumpExportLine exported = tv::CaptureLineToCandump(text, 3600);
+    if (exported.result == tv::CandumpExport::Written) {
+        const tv::CandumpLine back = tv::ParseCandumpLine(exported.line);
+        FUZZ_CHECK(back.kind == tv::CandumpLineKind::Frame);
+        FUZZ_CHECK(back.frame == play.bytes);
+    } else {
+        FUZZ_CHECK(exported.line.empty());
+    }
+    std::string dump;
+    const tv::CandumpExportCounts counts = tv::CaptureTextToCandump(text, -7200, dump);
+    FUZZ_CHECK(counts.written == static_cast<std::int64_t>(std::count(dump.begin(), dump.end(),
+                                                                      '\n')));
+
     const tv::BusReport report = tv::EvaluateBusReport(text);
     FUZZ_CHECK(report.isReport || (!report.text && report.playAllowed));
 
@@ -51,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fields.data[i] = std::string(text.substr(std::min<std::size_t>(size, 10 + 2 * i), 2));
     const tv::SendFrameResult sent = tv::BuildSendFrame(fields);
     if (sent.frame.empty()) {
-        FUZZ_CHECK(sent.message == "Please check again values!!!");
+        FUZZ_CHECK(sent.message == "Please check again values!!!" ||
+                   (!extended && sent.message.find("11-bit") != std::string::npos));
     } else {
-        FUZZ_CHECK(sent.frame.size() >= 4 && sent.frame.size() <= 14);
+        FUZZ_CHECK(tv::IsValidStreamFrame(sent.frame));
         FUZZ_CHECK(static_cast<std::size_t>(static_cast<std::uint8_t>(sent.frame[0])) ==
                    sent.frame.size());
         const std::string_view summed(sent.frame.data(), sent.frame.size() - 1);

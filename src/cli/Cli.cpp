@@ -1,0 +1,268 @@
+#include "cli/Cli.h"
+
+#include <QMap>
+#include <algorithm>
+
+#include "BuildSettings.h"
+#include "link/DeviceLink.h"
+#include "link/Protocol.h"
+#include "sim/DemoDevice.h"
+
+namespace tv::cli {
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* options;  // the options it takes, space separated
+    const char* usage;
+};
+
+const Command Commands[] = {
+    {"ports", "--port --demo",
+     "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions."},
+    {"detect", "--port --demo",
+     "detect [--port P | --demo]\n  Searches every port (or P) at every rate for the device and\n"
+     "  prints the port and rate it answers at."},
+    {"get", "--port --baud --demo -o --json",
+     "get (--port P | --demo) [--baud R] [-o FILE.orx] [--json]\n"
+     "  Reads the device's configuration and prints it as a .orx file (or JSON)."},
+    {"set", "--port --baud --demo",
+     "set (--port P | --demo) [--baud R] FILE.orx\n"
+     "  Writes the file's configuration to the device; names the settings it refused."},
+    {"log", "--port --baud --demo --candump --duration -o",
+     "log (--port P | --demo) [--baud R] [--candump] [--duration S] [-o FILE]\n"
+     "  Captures the CAN traffic in LOG mode, one line a frame, until S seconds have passed or\n"
+     "  Ctrl-C; then leaves LOG mode and puts the device back in FMS Mode."},
+    {"output", "--port --baud --demo --duration -o",
+     "output (--port P | --demo) [--baud R] [--duration S] [-o FILE]\n"
+     "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C."},
+    {"upload", "--port --baud --demo",
+     "upload (--port P | --demo) [--baud R] FILE.upd\n"
+     "  Uploads firmware through the device's bootloader."},
+    {"version", "", "version\n  Prints the program's version."},
+};
+
+const Command* FindCommand(const QString& name)
+{
+    for (const Command& command : Commands)
+        if (name == QLatin1String(command.name))
+            return &command;
+    return nullptr;
+}
+
+std::string GeneralUsage()
+{
+    std::string text = "usage: tarnivolator-cli COMMAND [OPTIONS]\n\ncommands:\n";
+    for (const Command& command : Commands)
+        text += "  " + std::string(command.usage).substr(0, std::string(command.usage).find('\n')) +
+                "\n";
+    text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path)\n"
+            "  --baud R      the port's rate, one of 2400 ... 115200 (default 115200)\n"
+            "  --demo        use the built-in demo device instead of a port\n"
+            "  --help        help for a command\n\n"
+            "exit status: 0 success, 1 the device refused, did not answer or cannot be reached,\n"
+            "2 bad usage or an unreadable file\n";
+    return text;
+}
+
+bool Takes(const Command& command, const QString& option)
+{
+    return QString::fromLatin1(command.options).split(u' ').contains(option);
+}
+
+// Parses the arguments; an error text when they are wrong.
+std::optional<std::string> Parse(const QStringList& arguments, Options& options)
+{
+    const Command* command = nullptr;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.help = true;
+            continue;
+        }
+        if (!command) {
+            if (argument.startsWith(u'-'))
+                return "a command comes first, not " + argument.toStdString();
+            command = FindCommand(argument);
+            if (!command)
+                return "unknown command " + argument.toStdString();
+            options.command = argument;
+            continue;
+        }
+        if (!argument.startsWith(u'-') || argument == QLatin1String("-")) {
+            if (!options.file.isEmpty())
+                return "one file only: " + argument.toStdString();
+            options.file = argument;
+            continue;
+        }
+        if (!Takes(*command, argument))
+            return "unknown option " + argument.toStdString() + " for " + command->name;
+        const bool flag = argument == QLatin1String("--demo") ||
+                          argument == QLatin1String("--json") ||
+                          argument == QLatin1String("--candump");
+        if (flag) {
+            (argument == QLatin1String("--demo") ? options.demo
+             : argument == QLatin1String("--json") ? options.json
+                                                   : options.candump) = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return argument.toStdString() + " needs a value";
+        const QString value = arguments[++i];
+        bool ok = false;
+        if (argument == QLatin1String("--port")) {
+            options.port = value;
+        } else if (argument == QLatin1String("--baud")) {
+            options.baud = value.toInt(&ok);
+            const bool known =
+                std::find(UartRates.begin(), UartRates.end(), options.baud) != UartRates.end();
+            if (!ok || !known)
+                return "--baud takes one of 2400 4800 9600 19200 38400 57600 115200, not " +
+                       value.toStdString();
+        } else if (argument == QLatin1String("--duration")) {
+            const double seconds = value.toDouble(&ok);
+            if (!ok || !(seconds > 0) || seconds > 7 * 24 * 3600)
+                return "--duration takes a number of seconds above 0, not " + value.toStdString();
+            options.durationSeconds = seconds;
+        } else if (argument == QLatin1String("-o")) {
+            options.output = value;
+        }
+    }
+    if (!command)
+        return options.help ? std::nullopt : std::optional<std::string>("no command given");
+    if (options.help)
+        return std::nullopt;
+    const QString name = options.command;
+    const bool device = name != QLatin1String("ports") && name != QLatin1String("version");
+    if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
+        return name.toStdString() + " needs --port P or --demo";
+    if (options.demo && !options.port.isEmpty() && name != QLatin1String("ports"))
+        return "--port and --demo exclude each other";
+    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload");
+    if (needsFile && options.file.isEmpty())
+        return name.toStdString() + " needs a file";
+    if (!needsFile && !options.file.isEmpty())
+        return "unexpected argument " + options.file.toStdString();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string OneLine(std::string_view text)
+{
+    std::string line;
+    bool pendingSpace = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            pendingSpace = !line.empty();
+            continue;
+        }
+        if (pendingSpace && c != ' ')
+            line += ' ';
+        pendingSpace = false;
+        line += c;
+    }
+    return line;
+}
+
+void Console::Out(std::string_view text) const
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+}
+
+void Console::Error(std::string_view text) const
+{
+    const std::string line = "error: " + OneLine(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), err);
+    std::fflush(err);
+}
+
+void Console::Note(std::string_view text) const
+{
+    const std::string line = OneLine(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), err);
+    std::fflush(err);
+}
+
+Session::Session() : link_(std::make_unique<DeviceLink>())
+{
+    QObject::connect(link_.get(), &DeviceLink::PortLost,
+                     [this](const QString& message) { lost_ = message; });
+}
+
+Session::~Session()
+{
+    link_->ComPort1.Close();
+    link_.reset();
+}
+
+bool Session::Open(const Options& options, const Console& console)
+{
+    QString name = options.port;
+    QString location;
+    if (options.demo) {
+        try {
+            demo_ = std::make_unique<sim::DemoDevice>();
+        } catch (const std::exception& error) {
+            console.Error(std::string("the demo device could not be started: ") + error.what());
+            return false;
+        }
+        name = QStringLiteral("DEMO");
+        location = QString::fromStdString(demo_->PortPath());
+    }
+    link_->ComPort1.SetPort(name, location);
+    link_->ComPort1.SetBaudRate(options.baud);
+    if (!link_->ComPort1.Open()) {
+        console.Error("cannot open " + name.toStdString() + ": " +
+                      link_->ComPort1.LastError().toStdString());
+        return false;
+    }
+    // As CONNECT does: the receive pump brings the replies that the waits look for.
+    link_->Timer_serial.start();
+    return true;
+}
+
+int RunCli(const QStringList& arguments, const Console& console)
+{
+    Options options;
+    if (const std::optional<std::string> wrong = Parse(arguments, options)) {
+        console.Error(*wrong + " (see tarnivolator-cli --help)");
+        return ExitUsage;
+    }
+    if (options.help) {
+        const Command* command = FindCommand(options.command);
+        console.Out(command ? "usage: tarnivolator-cli " + std::string(command->usage) + "\n"
+                            : GeneralUsage());
+        return ExitOk;
+    }
+    const QString& name = options.command;
+    try {
+        if (name == QLatin1String("version")) {
+            console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
+            return ExitOk;
+        }
+        if (name == QLatin1String("ports"))
+            return RunPorts(options, console);
+        if (name == QLatin1String("detect"))
+            return RunDetect(options, console);
+        if (name == QLatin1String("get"))
+            return RunGet(options, console);
+        if (name == QLatin1String("set"))
+            return RunSet(options, console);
+        if (name == QLatin1String("log"))
+            return RunLog(options, console);
+        if (name == QLatin1String("output"))
+            return RunOutput(options, console);
+        return RunUpload(options, console);
+    } catch (const PortLostError& error) {
+        console.Error(error.what());
+        return ExitDevice;
+    } catch (const std::exception& error) {
+        console.Error(error.what());
+        return ExitDevice;
+    }
+}
+
+}  // namespace tv::cli

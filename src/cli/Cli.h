@@ -1,0 +1,88 @@
+#pragma once
+// tarnivolator-cli: the device's jobs from a terminal. Each command runs the same link-layer
+// operations as the pages and prints what they report.
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tv {
+class DeviceLink;
+namespace sim {
+class DemoDevice;
+}
+}  // namespace tv
+
+namespace tv::cli {
+
+// Exit statuses.
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitDevice = 1;  // the device refused, did not answer, or cannot be reached
+inline constexpr int ExitUsage = 2;   // bad usage, a missing or unreadable file
+
+struct Options {
+    QString command;
+    QString port;
+    int baud = 115200;
+    bool demo = false;
+    bool help = false;
+    bool json = false;
+    bool candump = false;
+    std::optional<double> durationSeconds;
+    QString output;    // -o FILE
+    QString file;      // the .orx or .upd operand
+};
+
+// Where a command writes: standard output for results, standard error for errors, notes and the
+// progress bar (drawn only when standard error is a terminal).
+struct Console {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    bool errIsTerminal = false;
+    bool inIsTerminal = false;
+
+    void Out(std::string_view text) const;
+    // "error: " + text on one line.
+    void Error(std::string_view text) const;
+    void Note(std::string_view text) const;
+};
+
+// A message on one line: CR and LF become spaces, runs of them one space.
+std::string OneLine(std::string_view text);
+
+// Runs the command line (without the program's name). Needs a QCoreApplication.
+int RunCli(const QStringList& arguments, const Console& console);
+
+// What the device commands share: the link with its port open, the demo device if one serves.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Starts the demo device or names the port, and opens it at the chosen rate. False after
+    // printing why.
+    bool Open(const Options& options, const Console& console);
+    DeviceLink& Link() { return *link_; }
+    // The lost-port message, empty while the port is fine.
+    const QString& LostMessage() const { return lost_; }
+
+private:
+    std::unique_ptr<sim::DemoDevice> demo_;
+    std::unique_ptr<DeviceLink> link_;
+    QString lost_;
+};
+
+int RunPorts(const Options& options, const Console& console);
+int RunDetect(const Options& options, const Console& console);
+int RunGet(const Options& options, const Console& console);
+int RunSet(const Options& options, const Console& console);
+int RunLog(const Options& options, const Console& console);
+int RunOutput(const Options& options, const Console& console);
+int RunUpload(const Options& options, const Console& console);
+
+}  // namespace tv::cli

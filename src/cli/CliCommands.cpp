@@ -1,0 +1,216 @@
+// The command line's short commands: ports, detect, get and set.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/SettingsFile.h"
+#include "cli/Cli.h"
+#include "cli/CliReport.h"
+#include "config/ConfigurationDump.h"
+#include "config/ConfigurationFile.h"
+#include "config/SettingsPageModel.h"
+#include "link/AutoDetect.h"
+#include "link/DeviceLink.h"
+#include "link/PortList.h"
+#include "link/Protocol.h"
+#include "ops/ConfigExchange.h"
+#include "sim/DemoDevice.h"
+
+namespace tv::cli {
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string ConfigurationJson(const DeviceConfiguration& config)
+{
+    QJsonArray frames;
+    for (int k = 0; k < FrameCount; ++k)
+        frames.append(QJsonObject{{"frame", k + 1},
+                                  {"enabled", config.frameEnabled[k]},
+                                  {"repeatTime", Q(config.repeatTime[k])},
+                                  {"startDelay", Q(config.startDelay[k])}});
+    const QJsonObject object{
+        {"version", Q(config.version)},
+        {"uartRate", std::string(UartRateTexts[config.uartRateIndex]).c_str()},
+        {"handshake", config.handshake},
+        {"canRate", std::string(CanRateTexts[config.canRateIndex]).c_str()},
+        {"autoBaud", config.autoBaud},
+        {"frames", frames},
+        {"mask", Q("00" + MaskHexDigits(config.mask))},
+        {"speedCalibration", Q(config.speedCalibration)},
+        {"fuelCalibration", Q(config.fuelCalibration)},
+        {"separator", Q(config.separator)},
+        {"prefix", Q(config.prefix)},
+        {"suffix", Q(config.suffix)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+}
+
+// The bits of the error word named by the commands that carry them.
+std::string RefusedCommands(const ConfigurationCommands& commands, unsigned errorWord)
+{
+    std::string names;
+    for (const ConfigurationCommand& command : commands.commands)
+        if (errorWord & command.errorBit)
+            names += (names.empty() ? "" : ", ") + command.text;
+    return names;
+}
+
+}  // namespace
+
+int RunPorts(const Options& options, const Console& console)
+{
+    PortSources sources;
+    std::unique_ptr<sim::DemoDevice> demo;
+    if (!options.port.isEmpty())
+        sources.extraPaths << options.port;
+    if (options.demo) {
+        demo = std::make_unique<sim::DemoDevice>();
+        sources.demoLocation = QString::fromStdString(demo->PortPath());
+    }
+    for (const PortEntry& entry : ScanPorts(sources)) {
+        std::string line = entry.name.toStdString();
+        if (!entry.location.isEmpty() && entry.location != entry.name)
+            line += "\t" + entry.location.toStdString();
+        if (!entry.description.isEmpty())
+            line += "\t" + entry.description.toStdString();
+        console.Out(line + "\n");
+    }
+    return ExitOk;
+}
+
+int RunDetect(const Options& options, const Console& console)
+{
+    PortSources sources;
+    std::unique_ptr<sim::DemoDevice> demo;
+    if (!options.port.isEmpty()) {
+        sources.systemPorts = false;
+        sources.extraPaths << options.port;
+    }
+    if (options.demo) {
+        demo = std::make_unique<sim::DemoDevice>();
+        sources.systemPorts = false;
+        sources.demoLocation = QString::fromStdString(demo->PortPath());
+    }
+    const QList<PortEntry> entries = ScanPorts(sources);
+    if (entries.isEmpty()) {
+        console.Error("No serial port exist !");
+        return ExitDevice;
+    }
+    DeviceLink link;
+    for (const PortEntry& entry : entries) {
+        link.ComPort1.SetPort(entry.name, entry.location);
+        if (!link.ComPort1.Open())
+            continue;
+        int found = 0;
+        RunExchange([&] { found = AutoDetectBaudRate(link, nullptr); });
+        link.ComPort1.Close();
+        if (found > 0) {
+            console.Out(entry.name.toStdString() + "\t" + std::to_string(UartRates[found - 1]) +
+                        "\n");
+            return ExitOk;
+        }
+    }
+    console.Error("No FMS inteface detected !");
+    return ExitDevice;
+}
+
+int RunGet(const Options& options, const Console& console)
+{
+    Session session;
+    if (!session.Open(options, console))
+        return ExitDevice;
+    ConsoleReport report(console);
+    std::optional<std::string> dump;
+    {
+        ConfigurationReading exchange(session.Link(), nullptr);
+        dump = exchange.Run(report);
+    }
+    if (!dump)
+        return ExitDevice;
+    // As the program's window does when it closes.
+    session.Link().RestoreFmsMode();
+    const ParsedConfigurationDump parsed = ParseConfigurationDump(*dump);
+    DeviceConfiguration config = StartupConfiguration();
+    ApplyConfigurationDump(parsed, config);
+    for (const std::string& message : parsed.messages)
+        report.Message(message, ReportKind::Warning);
+    if (const std::string unread = UnreadLinesMessage(parsed.unreadLines); !unread.empty())
+        report.Message(unread, ReportKind::Warning);
+    const std::string text =
+        options.json ? ConfigurationJson(config) : FormatConfigurationFile(config);
+    if (options.output.isEmpty()) {
+        console.Out(text);
+        return ExitOk;
+    }
+    try {
+        ReplaceFileAtomically(PathFromUtf8(options.output.toStdString()), text);
+    } catch (const std::exception& error) {
+        console.Error("cannot write " + options.output.toStdString() + ": " + error.what());
+        return ExitUsage;
+    }
+    return ExitOk;
+}
+
+int RunSet(const Options& options, const Console& console)
+{
+    const std::string path = options.file.toStdString();
+    std::string text;
+    try {
+        text = ReadConfigurationFile(PathFromUtf8(path));
+    } catch (const std::exception& error) {
+        console.Error("cannot read " + path + ": " + error.what());
+        return ExitUsage;
+    }
+    const ParsedConfigurationDump parsed = ParseConfigurationFile(text);
+    if (parsed.readLines == 0) {
+        console.Error(NotAConfigurationFileMessage(PathFromUtf8(path)));
+        return ExitUsage;
+    }
+    if (const std::string unread = UnreadLinesMessage(parsed.unreadLines); !unread.empty()) {
+        console.Error(unread);
+        return ExitUsage;
+    }
+    // The window would send what its controls show for a missing line; here nothing is guessed.
+    std::string missing;
+    for (std::string_view key : ConfigurationKeys)
+        if (key != token::Version && !FindConfigurationFileLine(text, key))
+            missing += (missing.empty() ? "" : " ") + std::string(key);
+    if (!missing.empty()) {
+        console.Error(path + " lacks the lines " + missing + "; nothing was sent");
+        return ExitUsage;
+    }
+    DeviceConfiguration config = StartupConfiguration();
+    ApplyConfigurationDump(parsed, config);
+    ConsoleReport report(console);
+    for (const std::string& message : parsed.messages)
+        report.Message(message, ReportKind::Warning);
+
+    Session session;
+    if (!session.Open(options, console))
+        return ExitDevice;
+    report.keepErrors = true;
+    const ConfigurationCommands commands = BuildConfigurationCommands(config);
+    const ConfigurationWriteResult result =
+        WriteConfiguration(session.Link(), commands, report, nullptr, [&](int rate) {
+            console.Note("note: the device now talks at " + std::to_string(rate) +
+                         " baud: use --baud " + std::to_string(rate) + " next time");
+            return false;
+        });
+    if (!result.answered) {
+        console.Error(NoResponseMessage);
+        return ExitDevice;
+    }
+    if (result.errorWord != 0) {
+        console.Error(UploadErrorMessage(result.errorWord) + ": the device refused " +
+                      RefusedCommands(commands, result.errorWord));
+        return ExitDevice;
+    }
+    return ExitOk;
+}
+
+}  // namespace tv::cli

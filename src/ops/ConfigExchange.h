@@ -1,0 +1,60 @@
+#pragma once
+// Reading the configuration from the device ("#CFG" and its dump) and writing one to it (the nine
+// configuration commands, "#SAVE", "#RESET"): the exchanges that the Settings page and
+// tarnivolator-cli share. Each owns its bytes, pauses and waits; a lost port throws
+// PortLostError.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/ConfigurationWriter.h"
+
+namespace tv {
+
+class DeviceLink;
+class OperationReport;
+class WaitOverlay;
+
+inline constexpr std::string_view NoResponseMessage =
+    "No response from ORVEX FMS interface .\r\nPlease disconnect and reconnect the interface";
+
+// "Get config": holds the exchange open from Run until it is destroyed, so that the caller can
+// show what it read (and run its checks) while the overlay still stands. The end empties the
+// port's buffers and the reply buffer, ends reply capture and closes the overlay, however the
+// exchange ends.
+class ConfigurationReading {
+public:
+    // `overlay` may be null (no window to hold). The port must be open.
+    ConfigurationReading(DeviceLink& link, WaitOverlay* overlay);
+    ~ConfigurationReading();
+    ConfigurationReading(const ConfigurationReading&) = delete;
+    ConfigurationReading& operator=(const ConfigurationReading&) = delete;
+
+    // "#CFG" up to three times until "ver," (2 s each), then up to four waits for "sfx,". The
+    // whole reply, or nullopt after reporting NoResponseMessage.
+    std::optional<std::string> Run(OperationReport& report);
+
+private:
+    DeviceLink& link_;
+    WaitOverlay* overlay_;
+    bool started_ = false;
+};
+
+struct ConfigurationWriteResult {
+    bool answered = false;  // false: the device never answered "#CFG"; nothing else was sent
+    unsigned errorWord = 0; // the bits of the commands the device answered with "Error"
+    int uartRate = 0;       // the rate the UART command selected
+    bool rateChanged = false;  // it differs from the port's rate
+    bool portFollowed = false; // the port was switched to it
+};
+
+// "Set config": configuration mode, the commands with their error word, "#SAVE" and "#RESET",
+// then the result message. When the UART rate written differs from the port's,
+// `followRate(rate)` is asked whether the port should switch to it; yes closes the port, sets the
+// rate and opens it again (a failure to open is reported).
+ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
+                                            OperationReport& report, WaitOverlay* overlay,
+                                            const std::function<bool(int rate)>& followRate);
+
+}  // namespace tv

@@ -1,0 +1,92 @@
+#pragma once
+// tarnivolator-cli run as the user runs it, a separate process, against a simulated device on a
+// pseudo-terminal in the test's process, which records every byte the command line sent.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "link/Delay.h"
+#include "sim/OrvexDevice.h"
+#include "sim/PtyHost.h"
+
+namespace tv::test {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliFixture : public ::testing::Test {
+protected:
+    void Serve(const sim::DeviceOptions& options = {})
+    {
+        device = std::make_unique<sim::OrvexDevice>(options);
+        host = std::make_unique<sim::PtyHost>(*device);
+    }
+    void TearDown() override { host.reset(); }
+
+    QString Port() const { return QString::fromStdString(host->PortPath()); }
+    QString InFolder(const QString& name) const { return folder.filePath(name); }
+
+    // Starts the command line in the test's folder.
+    void Launch(QProcess& process, const QStringList& arguments)
+    {
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(TV_CLI_PATH), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    static CliRun Finish(QProcess& process)
+    {
+        // Only a guard against a hang.
+        EXPECT_TRUE(process.waitForFinished(60000));
+        CliRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+    CliRun Run(const QStringList& arguments)
+    {
+        QProcess process;
+        Launch(process, arguments);
+        return Finish(process);
+    }
+
+    template <typename F>
+    auto With(F f)
+    {
+        auto lock = host->Lock();
+        return f(*device);
+    }
+    std::string Received()
+    {
+        return With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
+    }
+    // Waits, bounded, until the device runs its application in FMS Mode.
+    bool BackInFmsMode()
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (With([](sim::OrvexDevice& d) { return d.Mode() == sim::DeviceMode::Fms; }))
+                return true;
+            Delay(50);
+        }
+        return false;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<sim::OrvexDevice> device;
+    std::unique_ptr<sim::PtyHost> host;
+};
+
+// One line on standard error that starts with "error: ".
+inline bool OneErrorLine(const std::string& err)
+{
+    return err.rfind("error: ", 0) == 0 && err.find('\n') == err.size() - 1;
+}
+
+}  // namespace tv::test

@@ -1,0 +1,143 @@
+// The command line's long commands: LOG-mode capture, the FMS output and the firmware upload,
+// ended by their time, by Ctrl-C or by a port that goes away.
+#include <QFile>
+#include <csignal>
+
+#include "canmon/CandumpLog.h"
+#include "canmon/PlayLine.h"
+#include "cli/CliFixture.h"
+#include "link/Protocol.h"
+#include "update/UpdateFixture.h"
+
+namespace tv::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text, std::string_view end = "\r\n")
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t stop; (stop = text.find(end, at)) != std::string::npos; at = stop + end.size())
+        lines.push_back(text.substr(at, stop - at));
+    EXPECT_EQ(at, text.size()) << "a line without its end";
+    return lines;
+}
+
+// Every line plays back as a frame.
+void ExpectPlayable(const std::vector<std::string>& lines, PlayFormat format = PlayFormat::Capture)
+{
+    for (const std::string& line : lines)
+        EXPECT_EQ(ReadPlayFileLine(format, line).kind, PlayFileLineKind::Frame) << line;
+}
+
+// What the device hears when it is taken out of LOG mode and reset, as DISCONNECT does.
+void ExpectLeftLogMode(const std::string& received)
+{
+    const std::size_t log = received.find("#LOG\r\n");
+    ASSERT_NE(log, std::string::npos);
+    const std::size_t exit = received.find(FmsControlFrame, log);
+    ASSERT_NE(exit, std::string::npos);
+    EXPECT_EQ(received.substr(exit + FmsControlFrame.size()), "#CFG\r\n#RESET\r\n");
+}
+
+using CliStreamTest = CliFixture;
+
+class LogFormatTest : public CliFixture, public ::testing::WithParamInterface<PlayFormat> {};
+
+TEST_P(LogFormatTest, LogForTwoSecondsWritesLinesThatPlayBack)
+{
+    const bool candump = GetParam() == PlayFormat::Candump;
+    Serve();
+    QStringList arguments = {"log", "--port", Port(), "--duration", "2", "-o",
+                             InFolder("capture.log")};
+    if (candump)
+        arguments << "--candump";
+    const CliRun run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QFile file(InFolder("capture.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    const std::vector<std::string> lines = Lines(text, candump ? "\n" : "\r\n");
+    // 150 frames a second for about two seconds; far fewer means frames were lost.
+    EXPECT_GT(lines.size(), 150u);
+    ExpectPlayable(lines, GetParam());
+    EXPECT_EQ(DetectPlayFormat(text), GetParam());
+    EXPECT_NE(run.err.find(" frames, 0 bad\n"), std::string::npos) << run.err;
+    ExpectLeftLogMode(Received());
+    EXPECT_TRUE(BackInFmsMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LogFormatTest,
+                         ::testing::Values(PlayFormat::Capture, PlayFormat::Candump),
+                         [](const auto& info) {
+                             return info.param == PlayFormat::Candump ? "candump" : "capture";
+                         });
+
+TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
+{
+    Serve();
+    QProcess process;
+    Launch(process, {"log", "--port", Port()});
+    std::string out;
+    // Until a few lines arrived; the wait only guards against a hang.
+    while (Lines(out).size() < 5 && process.waitForReadyRead(20000))
+        out += process.readAllStandardOutput().toStdString();
+    ASSERT_GE(std::count(out.begin(), out.end(), '\n'), 5);
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    CliRun run = Finish(process);
+    out += run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ExpectPlayable(Lines(out));
+    ExpectLeftLogMode(Received());
+    EXPECT_TRUE(BackInFmsMode());
+}
+
+TEST_F(CliStreamTest, APortThatVanishesEndsTheCommandWithOneErrorLine)
+{
+    Serve();
+    QProcess process;
+    Launch(process, {"log", "--port", Port()});
+    ASSERT_TRUE(process.waitForReadyRead(20000));
+    host->Unplug();
+    const CliRun run = Finish(process);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+    EXPECT_TRUE(OneErrorLine(last)) << run.err;
+    EXPECT_NE(last.find("no longer available"), std::string::npos) << run.err;
+}
+
+TEST_F(CliStreamTest, OutputPrintsTheDevicesFramesUntilItsTimeIsUp)
+{
+    Serve();
+    const CliRun run = Run({"output", "--port", Port(), "--duration", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The readable table comes every 2 s.
+    EXPECT_FALSE(run.out.empty());
+    EXPECT_EQ(Received(), std::string(FmsControlFrame) + "#FMS\r\n");
+}
+
+TEST_F(CliStreamTest, UploadOfATwoPageImage)
+{
+    sim::DeviceOptions options;
+    options.hardwareGeneration = 2;
+    options.config.repeat = {};
+    options.config.uartRate = 9600;
+    options.strictBaud = true;
+    Serve(options);
+    const std::string pages = Pages(1, 2);
+    const std::string image = Sectioned({pages, Pages(2, 1), Pages(3, 2), Pages(4, 1)});
+    QFile file(InFolder("fw.upd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(image.data(), static_cast<qint64>(image.size()));
+    file.close();
+
+    const CliRun run = Run({"upload", "--port", Port(), "--baud", "9600", InFolder("fw.upd")});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
+    EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), pages);
+    EXPECT_NE(run.out.find("UPDATE SUCCESSFULLY !!!\n"), std::string::npos) << run.out;
+    // Standard error is no terminal here: no progress bar.
+    EXPECT_EQ(run.err.find('#'), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace tv::test

@@ -1,0 +1,235 @@
+// The command line's short commands against a simulated device: exit statuses, what it prints and
+// the exact bytes the device received.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/CliFixture.h"
+#include "link/Protocol.h"
+
+#include <set>
+
+namespace tv::test {
+namespace {
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll().toStdString();
+}
+
+const std::string GoodFile =
+    "Configuration Mode\r\n"
+    "\r\n"
+    "sbaud,115200,0\r\n"
+    "cbaud,500000,1\r\n"
+    "sint,5,0,1,0,0,0,0,0,0,2\r\n"
+    "soff,1,2,3,4,5,6,7,8,9,10\r\n"
+    "mask,00FFFF01\r\n"
+    "calib,1.030000,0.980000\r\n"
+    "spt,[;]\r\n"
+    "pfx,[NULL]\r\n"
+    "sfx,[CR][LF]\r\n";
+
+// A device whose configuration differs from the defaults in every line the files carry.
+sim::DeviceOptions Configured()
+{
+    sim::DeviceOptions options;
+    options.config.canRate = 500000;
+    options.config.autoBaud = true;
+    options.config.repeat = {5, 0, 1, 0, 0, 0, 0, 0, 0, 2};
+    options.config.delay = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    // Bits 17 … 23 set: the reserved boxes write them back as they are.
+    options.config.mask = 0x00FFFF01;
+    options.config.speedCalibration = 1.03;
+    options.config.fuelCalibration = 0.98;
+    options.config.separator = ';';
+    return options;
+}
+
+using CliTest = CliFixture;
+
+TEST_F(CliTest, GetThenSetOfTheSameFileRoundTrips)
+{
+    Serve(Configured());
+    const sim::DeviceConfig before =
+        With([](sim::OrvexDevice& d) { return d.StoredConfiguration(); });
+    const CliRun get = Run({"get", "--port", Port(), "-o", InFolder("read.orx")});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.err, "");
+    const std::string read = ReadFile(InFolder("read.orx"));
+    EXPECT_EQ(read.rfind("Configuration Mode\r\nver,", 0), 0u) << read;
+    // After the read the device is sent back to FMS Mode, as the window does when it closes.
+    EXPECT_EQ(Received().rfind("#CFG\r\n", 0), 0u);
+    EXPECT_NE(Received().find("#FMS\r\n"), std::string::npos);
+
+    const std::size_t heardBefore = Received().size();
+    const CliRun set = Run({"set", "--port", Port(), InFolder("read.orx")});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(Received().substr(heardBefore),
+              "#CFG\r\n#sbaud,115200,0\r\n#cbaud,500000,1\r\n#sint,5,0,1,0,0,0,0,0,0,2\r\n"
+              "#soff,1,2,3,4,5,6,7,8,9,10\r\n#mask,00FFFF01\r\n#calib,1.030000,0.980000\r\n"
+              "#spt,;\r\n#pfx,\r\n#sfx,%0D%0A\r\n#SAVE\r\n#RESET\r\n");
+    EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.StoredConfiguration(); }), before);
+    ASSERT_TRUE(BackInFmsMode());
+
+    const CliRun again = Run({"get", "--port", Port()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, read);
+}
+
+TEST_F(CliTest, GetAsJsonNamesEverySetting)
+{
+    Serve(Configured());
+    const CliRun get = Run({"get", "--port", Port(), "--json"});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(get.out)).object();
+    EXPECT_EQ(object["canRate"].toString(), "500000");
+    EXPECT_TRUE(object["autoBaud"].toBool());
+    EXPECT_EQ(object["mask"].toString(), "00FFFF01");
+    EXPECT_EQ(object["separator"].toString(), ";");
+    EXPECT_EQ(object["frames"].toArray().size(), 10);
+    EXPECT_EQ(object["frames"].toArray()[9].toObject()["repeatTime"].toString(), "2");
+}
+
+struct Refusal {
+    const char* name;
+    std::set<sim::ConfigCommand> reject;
+    const char* errorLine;
+};
+
+class SetRefusedTest : public CliFixture, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SetRefusedTest, ExitsOneAndSaysWhichSettingsWereRefused)
+{
+    sim::DeviceOptions options;
+    options.reject = GetParam().reject;
+    Serve(options);
+    WriteFile(InFolder("c.orx"), GoodFile);
+    const CliRun set = Run({"set", "--port", Port(), InFolder("c.orx")});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_EQ(set.err, std::string(GetParam().errorLine) + "\n");
+    // The rest is still sent and stored, as the window does.
+    EXPECT_NE(Received().find("#SAVE\r\n#RESET\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SetRefusedTest,
+    ::testing::Values(
+        Refusal{"mask", {sim::ConfigCommand::Mask},
+                "error: ERROR no : 010: the device refused #mask,00FFFF01"},
+        Refusal{"calibrationAndSuffix", {sim::ConfigCommand::Calib, sim::ConfigCommand::Sfx},
+                "error: ERROR no : 120: the device refused #calib,1.030000,0.980000, "
+                "#sfx,%0D%0A"},
+        Refusal{"bothBaudForms", {sim::ConfigCommand::Sbaud},
+                "error: ERROR no : 001: the device refused #sbaud,115200,0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, SetAtAnotherRateSaysHowToReachTheDeviceNext)
+{
+    Serve();
+    std::string file = GoodFile;
+    file.replace(file.find("sbaud,115200"), 12, "sbaud,9600");
+    WriteFile(InFolder("c.orx"), file);
+    const CliRun set = Run({"set", "--port", Port(), InFolder("c.orx")});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.err, "note: the device now talks at 9600 baud: use --baud 9600 next time\n");
+}
+
+TEST_F(CliTest, TheDemoDeviceAnswersEveryCommand)
+{
+    const CliRun get = Run({"get", "--demo"});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out.rfind("Configuration Mode\r\nver,", 0), 0u) << get.out;
+    EXPECT_NE(get.out.find("\r\nsfx,"), std::string::npos);
+
+    const CliRun ports = Run({"ports", "--demo"});
+    ASSERT_EQ(ports.exitCode, 0) << ports.err;
+    EXPECT_EQ(ports.out.rfind("DEMO\t/dev/", 0), 0u) << ports.out;
+
+    const CliRun detect = Run({"detect", "--demo"});
+    ASSERT_EQ(detect.exitCode, 0) << detect.err;
+    EXPECT_EQ(detect.out, "DEMO\t115200\n");
+
+    const CliRun version = Run({"version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tarnivolator-cli V1.27\n");
+}
+
+struct BadInput {
+    const char* name;
+    QStringList arguments;  // "PORT" stands for the device's port, "DIR/" for the test's folder
+    int exitCode;
+    const char* errorStart;
+};
+
+class BadInputTest : public CliFixture, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, OneErrorLineTheDocumentedStatusAndNothingSent)
+{
+    Serve();
+    WriteFile(InFolder("notes.orx"), "hello\r\nworld\r\n");
+    WriteFile(InFolder("odd.orx"),
+              "Configuration Mode\r\nsbaud,12345,0\r\ncbaud,500000,1\r\nsint,1,2\r\n");
+    WriteFile(InFolder("part.orx"), "Configuration Mode\r\nsint,1,0,0,0,0,0,0,0,0,0\r\n");
+    WriteFile(InFolder("plain-file"), "not a terminal");
+    QStringList arguments;
+    for (QString argument : GetParam().arguments) {
+        argument.replace(QStringLiteral("PORT"), Port());
+        argument.replace(QStringLiteral("DIR/"), folder.path() + "/");
+        arguments << argument;
+    }
+    const CliRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    EXPECT_TRUE(OneErrorLine(run.err)) << run.err;
+    EXPECT_EQ(run.err.rfind(GetParam().errorStart, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Received(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    ::testing::Values(
+        BadInput{"noCommand", {}, 2, "error: no command given"},
+        BadInput{"unknownCommand", {"fetch"}, 2, "error: unknown command fetch"},
+        BadInput{"unknownOption", {"get", "--port", "PORT", "--fast"}, 2,
+                 "error: unknown option --fast for get"},
+        BadInput{"optionOfAnotherCommand", {"set", "--port", "PORT", "--json", "DIR/x.orx"}, 2,
+                 "error: unknown option --json"},
+        BadInput{"noPort", {"get"}, 2, "error: get needs --port P or --demo"},
+        BadInput{"portAndDemo", {"get", "--port", "PORT", "--demo"}, 2,
+                 "error: --port and --demo exclude"},
+        BadInput{"oddRate", {"get", "--port", "PORT", "--baud", "1234"}, 2, "error: --baud"},
+        BadInput{"noDuration", {"log", "--port", "PORT", "--duration", "-1"}, 2,
+                 "error: --duration"},
+        BadInput{"setWithoutFile", {"set", "--port", "PORT"}, 2, "error: set needs a file"},
+        BadInput{"missingOrx", {"set", "--port", "PORT", "DIR/none.orx"}, 2,
+                 "error: cannot read"},
+        BadInput{"folderAsOrx", {"set", "--port", "PORT", "DIR/"}, 2, "error: cannot read"},
+        BadInput{"notAConfiguration", {"set", "--port", "PORT", "DIR/notes.orx"}, 2,
+                 "error: Cannot load"},
+        BadInput{"unreadableLines", {"set", "--port", "PORT", "DIR/odd.orx"}, 2,
+                 "error: These lines"},
+        BadInput{"missingLines", {"set", "--port", "PORT", "DIR/part.orx"}, 2, "error: "},
+        BadInput{"missingUpd", {"upload", "--port", "PORT", "DIR/none.upd"}, 2,
+                 "error: cannot read"},
+        BadInput{"portThatDoesNotExist", {"get", "--port", "/dev/tv-no-such-port"}, 1,
+                 "error: cannot open /dev/tv-no-such-port"},
+        BadInput{"portThatIsNoTerminal", {"get", "--port", "DIR/plain-file"}, 1,
+                 "error: cannot open"},
+        BadInput{"outputFolderMissing",
+                 {"log", "--port", "PORT", "--duration", "1", "-o", "DIR/no/such/x.log"}, 2,
+                 "error: cannot write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tv::test
