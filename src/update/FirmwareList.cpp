@@ -1,5 +1,7 @@
 #include "update/FirmwareList.h"
 
+#include "update/OnlineVersions.h"
+
 namespace tv {
 
 std::vector<std::string> SplitFirmwareList(std::string_view text)
@@ -15,6 +17,17 @@ std::vector<std::string> SplitFirmwareList(std::string_view text)
         entries.emplace_back(text.substr(start, comma - start));
         start = comma + 1;
     }
+}
+
+std::vector<std::string> FirmwareListEntries(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (const std::string& entry : SplitFirmwareList(text)) {
+        std::string name = TrimBlanksAndControls(entry);
+        if (IsSafeFirmwareFileName(name))
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 bool IsSafeFirmwareFileName(std::string_view name)
