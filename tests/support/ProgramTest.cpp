@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 #include "link/DeviceLink.h"
 
@@ -46,7 +47,13 @@ void ProgramTest::TearDown()
 
 void ProgramTest::Start(const StartupOptions& options)
 {
-    form1 = CreateForms(options);
+    StartupOptions local = options;
+    // A program test never reaches outside this machine: the maker's server of the build becomes
+    // a port on 127.0.0.1 where nothing listens, unless the test serves its own.
+    if (QUrl(local.serverBaseUrl).host() != QStringLiteral("127.0.0.1"))
+        local.serverBaseUrl = QStringLiteral("https://127.0.0.1:1");
+    local.web.systemProxy = false;
+    form1 = CreateForms(local);
 }
 
 void ProgramTest::StartWithPorts(const QStringList& ports)
