@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "update/Bootloader.h"
 #include "update/FirmwareList.h"
 #include "update/OnlineVersions.h"
@@ -124,6 +126,29 @@ TEST(FirmwareList, EntriesAreTrimmedAndOnlySafeNamesListed)
               (List{"ok.upd"}));
     EXPECT_EQ(FirmwareListEntries(""), (List{}));
     EXPECT_EQ(FirmwareListEntries("\r\n"), (List{}));
+}
+
+TEST(DownloadProgress, SizesAndPercentage)
+{
+    const struct {
+        std::int64_t received, total;
+        const char* text;
+    } cases[] = {
+        {0, -1, "Downloading fw.upd\n0 bytes"},
+        {1, 10, "Downloading fw.upd\n1 byte of 10 bytes (10 %)"},
+        {1023, 2048, "Downloading fw.upd\n1023 bytes of 2.0 KiB (49 %)"},
+        {1075, 1048576, "Downloading fw.upd\n1.0 KiB of 1.0 MiB (0 %)"},
+        {1048575, 1048576, "Downloading fw.upd\n1023.9 KiB of 1.0 MiB (99 %)"},
+        {33554432, 33554432, "Downloading fw.upd\n32.0 MiB of 32.0 MiB (100 %)"},
+        {5000, 4000, "Downloading fw.upd\n4.8 KiB of 3.9 KiB (100 %)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadProgressText("fw.upd", c.received, c.total), c.text) << c.received;
+    EXPECT_EQ(DownloadPercent(50, 0), 0);
+    EXPECT_EQ(DownloadPercent(-5, 100), 0);
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(DownloadPercent(huge / 2, huge), 50);
+    EXPECT_EQ(DownloadPercent(huge - 1, huge), 99);
 }
 
 TEST(FirmwareList, RefusesNamesThatLeaveTheFolder)
