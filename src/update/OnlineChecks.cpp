@@ -1,5 +1,6 @@
 #include "update/OnlineChecks.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "update/FirmwareList.h"
@@ -130,6 +131,8 @@ WebReply* OnlineChecks::DownloadFirmware(const QString& name, const QString& fol
         done(result);
         return nullptr;
     }
+    // The folder of the current directory, made when a file first goes there.
+    QDir().mkpath(folder);
     const QUrl url = ServerUrl(std::string(FirmwareFolderPath) +
                                QUrl::toPercentEncoding(name).toStdString());
     WebReply* reply = client_.GetFile(url, result.path);
