@@ -67,7 +67,8 @@ TForm7::TForm7() : QWidget(nullptr, Qt::Dialog)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Firmware_list, 1);
     layout->addLayout(bottom);
-    resize(360, 300);
+    // Wide enough for the title with the program name that the window manager adds.
+    resize(440, 300);
 }
 
 void TForm7::Attach(ProgramContext& context, OnlineChecks& checks)
