@@ -48,10 +48,10 @@ void ProgramTest::TearDown()
 void ProgramTest::Start(const StartupOptions& options)
 {
     StartupOptions local = options;
-    // A program test never reaches outside this machine: the maker's server of the build becomes
-    // a port on 127.0.0.1 where nothing listens, unless the test serves its own.
+    // A program test never reaches outside this machine: without a server of its own, the
+    // checks find no address and end at once, before any connection or TLS set-up.
     if (QUrl(local.serverBaseUrl).host() != QStringLiteral("127.0.0.1"))
-        local.serverBaseUrl = QStringLiteral("https://127.0.0.1:1");
+        local.serverBaseUrl.clear();
     local.web.systemProxy = false;
     form1 = CreateForms(local);
 }
