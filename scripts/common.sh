@@ -8,6 +8,7 @@ BUILD="${TV_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev      # Qt Core, Gui, Widgets, Network, Test, SerialPort
+  libssl3                               # loaded at run time by Qt's OpenSSL TLS plugin (https)
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core                     # text for the offscreen platform
   clang libclang-rt-14-dev              # libFuzzer and the sanitizers for the fuzz targets

@@ -8,6 +8,8 @@
 #include "link/TForm2.h"
 #include "link/TForm3.h"
 #include "sim/DemoDevice.h"
+#include "update/OnlineActions.h"
+#include "update/OnlineChecks.h"
 #include "update/TForm7.h"
 #include "update/UpdatePage.h"
 
@@ -94,6 +96,12 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     form1->AttachForms(std::move(form2), std::move(form3), std::move(form5), std::move(form6),
                        std::move(form7));
     form1->TabSheet_update->SetSupportEmail(options.supportEmail);
+    auto* online = new OnlineChecks(
+        options.web, {options.serverBaseUrl, options.supportPortalUrl, options.supportEmail},
+        form1.get());
+    form1->Form7()->Attach(form1->Context(), *online);
+    form1->TabSheet_update->AttachOnline(online, form1->Form7());
+    new OnlineActions(*form1, *online);
     form1->show();
     if (!demoFailure.isEmpty())
         ShowMessageBox(form1.get(),

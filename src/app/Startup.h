@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "net/WebClient.h"
+
 namespace tv {
 
 class TForm1;
@@ -19,6 +21,9 @@ struct StartupOptions {
     QString serverBaseUrl;
     QString supportPortalUrl;
     QString supportEmail;
+    // Time limits, size caps, proxy and trust of the web client. The program has no option that
+    // adds a trusted authority: only a test does, here.
+    WebLimits web;
 };
 
 StartupOptions DefaultStartupOptions();

@@ -249,6 +249,12 @@ void TForm1::BuildMenus()
     alwaysOnTop_->setCheckable(true);
     // The handler owns the check mark, as the design's toggle does.
     connect(alwaysOnTop_, &QAction::triggered, this, &TForm1::MenuItem6Click);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("MenuHelp"));
+    QAction* checkForUpdates = help->addAction(QStringLiteral("Check for &updates"));
+    checkForUpdates->setObjectName(QStringLiteral("MenuCheckForUpdates"));
+    connect(checkForUpdates, &QAction::triggered, this, &TForm1::CheckForUpdatesRequested);
 }
 
 void TForm1::FormCreate()

@@ -92,6 +92,8 @@ signals:
     void StartupWorkDue();
     // The lamp was double-clicked (quick connect through the port dialog).
     void QuickConnectRequested();
+    // Help > Check for updates.
+    void CheckForUpdatesRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

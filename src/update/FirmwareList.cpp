@@ -1,5 +1,10 @@
 #include "update/FirmwareList.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "update/OnlineVersions.h"
+
 namespace tv {
 
 std::vector<std::string> SplitFirmwareList(std::string_view text)
@@ -17,6 +22,17 @@ std::vector<std::string> SplitFirmwareList(std::string_view text)
     }
 }
 
+std::vector<std::string> FirmwareListEntries(std::string_view text)
+{
+    std::vector<std::string> names;
+    for (const std::string& entry : SplitFirmwareList(text)) {
+        std::string name = TrimBlanksAndControls(entry);
+        if (IsSafeFirmwareFileName(name))
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 bool IsSafeFirmwareFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
@@ -27,6 +43,44 @@ bool IsSafeFirmwareFileName(std::string_view name)
             return false;
     }
     return true;
+}
+
+std::string ByteSizeText(std::int64_t bytes)
+{
+    if (bytes < 0)
+        bytes = 0;
+    if (bytes < 1024)
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    const bool mebi = bytes >= 1024 * 1024;
+    const std::int64_t unit = mebi ? 1024 * 1024 : 1024;
+    const std::int64_t tenths = bytes / unit * 10 + bytes % unit * 10 / unit;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+           (mebi ? " MiB" : " KiB");
+}
+
+int DownloadPercent(std::int64_t received, std::int64_t total)
+{
+    if (total <= 0 || received <= 0)
+        return 0;
+    if (received >= total)
+        return 100;
+    // received < total here, so received * 100 overflows only when total * 100 would.
+    if (total > std::numeric_limits<std::int64_t>::max() / 100)
+        return static_cast<int>(std::min<std::int64_t>(99, received / (total / 100)));
+    return static_cast<int>(received * 100 / total);
+}
+
+std::string DownloadProgressText(std::string_view name, std::int64_t received, std::int64_t total)
+{
+    std::string text = "Downloading ";
+    text += name;
+    text += "\n";
+    text += ByteSizeText(received);
+    if (total >= 0) {
+        text += " of " + ByteSizeText(total);
+        text += " (" + std::to_string(DownloadPercent(received, total)) + " %)";
+    }
+    return text;
 }
 
 }  // namespace tv

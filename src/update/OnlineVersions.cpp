@@ -65,6 +65,26 @@ int CompareNumbers(std::string_view a, std::string_view b)
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
+constexpr std::size_t MaxVersionLength = 32;
+
+// Whether `newer` is a higher version than `older`; false when either is no dotted version or
+// their prefixes differ.
+bool IsNewer(std::string_view newer, std::string_view older)
+{
+    const auto a = ParseDotted(newer);
+    const auto b = ParseDotted(older);
+    if (!a || !b || a->prefix != b->prefix)
+        return false;
+    const std::size_t count = std::max(a->numbers.size(), b->numbers.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view x = i < a->numbers.size() ? a->numbers[i] : "";
+        const std::string_view y = i < b->numbers.size() ? b->numbers[i] : "";
+        if (const int order = CompareNumbers(x, y); order != 0)
+            return order > 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string TrimBlanksAndControls(std::string_view text)
@@ -77,9 +97,14 @@ std::string TrimBlanksAndControls(std::string_view text)
     return std::string(text);
 }
 
+bool IsVersionText(std::string_view trimmed)
+{
+    return trimmed.size() <= MaxVersionLength && ParseDotted(trimmed).has_value();
+}
+
 bool OffersApplicationUpdate(std::string_view trimmedVersion)
 {
-    return trimmedVersion != ApplicationVersionText;
+    return IsVersionText(trimmedVersion) && IsNewer(trimmedVersion, ApplicationVersionText);
 }
 
 std::string ApplicationUpdateQuestion(std::string_view trimmedVersion)
@@ -128,19 +153,7 @@ std::optional<std::string> DeviceFirmwareVersion(std::string_view versionLine)
 bool IsNewerFirmware(std::string_view published, std::string_view device)
 {
     const std::string trimmed = TrimBlanksAndControls(published);
-    const auto newer = ParseDotted(trimmed);
-    const auto older = ParseDotted(device);
-    if (newer && older && newer->prefix == older->prefix) {
-        const std::size_t count = std::max(newer->numbers.size(), older->numbers.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view a = i < newer->numbers.size() ? newer->numbers[i] : "";
-            const std::string_view b = i < older->numbers.size() ? older->numbers[i] : "";
-            if (const int order = CompareNumbers(a, b); order != 0)
-                return order > 0;
-        }
-        return false;
-    }
-    return published.compare(device) > 0;
+    return IsVersionText(trimmed) && IsNewer(trimmed, device);
 }
 
 std::string NewFirmwareMessage(std::string_view published, std::string_view supportEmail)

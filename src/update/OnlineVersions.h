@@ -13,8 +13,12 @@ inline constexpr std::string_view InterfaceVersionPath = "/Tarnivolator/interfac
 // The text without leading and trailing blanks and control characters (bytes up to 0x20).
 std::string TrimBlanksAndControls(std::string_view text);
 
-// Whether the published application version, already trimmed, asks the user: any difference from
-// the program's own version does, a newer, an older or a garbled one.
+// Whether a published text, already trimmed, has the shape of a version: an optional "v" or "V"
+// and dotted numbers, at most 32 characters. An error page or a garbled text has not.
+bool IsVersionText(std::string_view trimmed);
+
+// Whether the published application version, already trimmed, is offered: only a version newer
+// than the program's own (an older, an equal or a garbled text is not).
 bool OffersApplicationUpdate(std::string_view trimmedVersion);
 std::string ApplicationUpdateQuestion(std::string_view trimmedVersion);
 
@@ -27,10 +31,10 @@ std::string InstallerUrl(std::string_view baseUrl, std::string_view trimmedVersi
 // including, the first "-sha". Empty when either is missing (no request is made then).
 std::optional<std::string> DeviceFirmwareVersion(std::string_view versionLine);
 
-// Whether the published firmware version is newer than the device's. Versions of the form of
-// dotted numbers ("v3.4.100", the same optional "v" or "V" on both, the published one taken
-// without surrounding blanks and line ends) compare number by number, a missing number counting
-// as 0. Any other pair compares as text, byte by byte.
+// Whether the published firmware version is newer than the device's. Both must be versions of
+// the form of dotted numbers ("v3.4.100", the same optional "v" or "V" on both, the published one
+// taken without surrounding blanks and line ends); they compare number by number, a missing
+// number counting as 0. Any other pair is not newer: a garbled text is never offered.
 bool IsNewerFirmware(std::string_view published, std::string_view device);
 
 // The plain message box of a newer firmware.

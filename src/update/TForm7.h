@@ -1,13 +1,67 @@
 #pragma once
-// "Firmware Download": the firmware files the maker's server offers.
+// "Firmware Download": the firmware files the maker's server offers. The chosen one is downloaded
+// into "UPD" (or taken from there when it is already there) and handed to the Update page.
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
+#include "update/OnlineChecks.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QProgressDialog;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
 namespace tv {
+
+struct ProgramContext;
+
+inline constexpr const char* UpdFolder = "UPD";
 
 class TForm7 : public QWidget {
     Q_OBJECT
 public:
     TForm7();
+
+    QGroupBox* Firmware_list;   // "Firmware List:", one radio button per file
+    QPushButton* Select;
+    QLabel* ListState;          // loading, or why the list is empty
+    QProgressDialog* DownloadProgress = nullptr;  // while a file downloads
+    // The chosen file's name; kept for the program's lifetime.
+    QString SelectedFirmware;
+
+    void Attach(ProgramContext& context, OnlineChecks& checks);
+    // Holds the main window disabled, shows the window and loads the list once.
+    void ShowList();
+    QStringList Items() const;
+
+    void FormActivate();
+    void FormSelection();
+    void SelectClick();
+    void FormClose();
+
+signals:
+    // The file to upload, as a path beside the current folder.
+    void FirmwareChosen(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ClearItems();
+    void Chosen(const QString& relativePath);
+    void DownloadDone(const DownloadResult& result);
+
+    ProgramContext* context_ = nullptr;
+    OnlineChecks* checks_ = nullptr;
+    QButtonGroup* group_;
+    QVBoxLayout* items_;
+    QPointer<WebReply> download_;
+    int load_ = 0;  // which load of the list an answer belongs to
+    bool holdingMainWindow_ = false;
 };
 
 }  // namespace tv

@@ -80,6 +80,12 @@ UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &UpdatePage::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &UpdatePage::BitBtn2Click);
     connect(SaveLog, &QPushButton::clicked, this, &UpdatePage::SaveLogClick);
+    BitBtn3 = new QPushButton(QStringLiteral("Download Firmware"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn4 = new QPushButton(QStringLiteral("Manuals and Support"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    connect(BitBtn3, &QPushButton::clicked, this, &UpdatePage::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &UpdatePage::BitBtn4Click);
 
     progress_download = new QProgressBar(this);
     progress_download->setObjectName(QStringLiteral("progress_download"));
@@ -101,11 +107,13 @@ UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent)
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(fileBox, 1);
     fileRow->addWidget(BitBtn1, 0, Qt::AlignBottom);
+    fileRow->addWidget(BitBtn3, 0, Qt::AlignBottom);
     auto* actionRow = new QHBoxLayout;
     actionRow->addWidget(BitBtn2);
     actionRow->addWidget(progress_download, 1);
     actionRow->addWidget(ProgressText);
     auto* logRow = new QHBoxLayout;
+    logRow->addWidget(BitBtn4);
     logRow->addStretch(1);
     logRow->addWidget(SaveLog);
 

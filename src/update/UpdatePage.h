@@ -18,6 +18,8 @@ class QPushButton;
 namespace tv {
 
 struct ProgramContext;
+class OnlineChecks;
+class TForm7;
 
 inline constexpr const char* UpdateLogFirstLine = "STARILE DE UPDATE !!!";
 
@@ -33,6 +35,8 @@ public:
     QLabel* ProgressText;  // "page n of m" and the time left
     QPlainTextEdit* Memo1;
     QPushButton* SaveLog;
+    QPushButton* BitBtn3;  // Download Firmware
+    QPushButton* BitBtn4;  // Manuals and Support
 
     // The maker's e-mail address for the single-image box (a build setting).
     void SetSupportEmail(const QString& address) { supportEmail_ = address.toStdString(); }
@@ -43,6 +47,11 @@ public:
     // The Upload button lost the input focus: the port goes back to the user's port and rate.
     void BitBtn2Exit();
     void SaveLogClick();
+
+    // The online part of the page: the server check, the firmware list window and the portal.
+    void AttachOnline(OnlineChecks* checks, TForm7* form7);
+    void BitBtn3Click();
+    void BitBtn4Click();
 
     // Appends a time-stamped line to the update log.
     void AppendLog(const QString& message);
@@ -65,6 +74,9 @@ private:
     std::optional<KnownDevice> knownDevice_;
     QElapsedTimer firstPage_;
     std::int64_t page_ = 0;  // the page being sent, 0 before the first
+    OnlineChecks* online_ = nullptr;
+    TForm7* form7_ = nullptr;
+    bool checkingServer_ = false;
 };
 
 }  // namespace tv

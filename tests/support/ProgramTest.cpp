@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 #include "link/DeviceLink.h"
 
@@ -46,7 +47,13 @@ void ProgramTest::TearDown()
 
 void ProgramTest::Start(const StartupOptions& options)
 {
-    form1 = CreateForms(options);
+    StartupOptions local = options;
+    // A program test never reaches outside this machine: without a server of its own, the
+    // checks find no address and end at once, before any connection or TLS set-up.
+    if (QUrl(local.serverBaseUrl).host() != QStringLiteral("127.0.0.1"))
+        local.serverBaseUrl.clear();
+    local.web.systemProxy = false;
+    form1 = CreateForms(local);
 }
 
 void ProgramTest::StartWithPorts(const QStringList& ports)

@@ -1,6 +1,7 @@
 #pragma once
 // Answers the program's file dialogs in a test with chosen paths, and remembers each request.
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <vector>
 
@@ -14,11 +15,16 @@ public:
     ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
     QString OpenFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
     QString SaveFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
-    bool OpenUrl(const QUrl&) override { return true; }
+    bool OpenUrl(const QUrl& url) override
+    {
+        urls.push_back(url);
+        return true;
+    }
 
     QString next;                  // the path every dialog answers
     std::function<void()> during;  // runs while a dialog is open
     std::vector<FileDialogRequest> requests;
+    std::vector<QUrl> urls;  // the addresses opened in the browser
 
 private:
     QString Answer(const FileDialogRequest& request)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "update/Bootloader.h"
 #include "update/FirmwareList.h"
 #include "update/OnlineVersions.h"
@@ -27,12 +29,17 @@ TEST(BootloaderGreeting, ShortGreetingShowsWhatCameAndMayLackTheGeneration)
     EXPECT_EQ(ReadBootloaderGreeting("").generation, std::nullopt);
 }
 
-TEST(ApplicationVersion, AnyDifferenceAsks)
+TEST(ApplicationVersion, OnlyANewerVersionAsks)
 {
     EXPECT_EQ(TrimBlanksAndControls(" \tV1.27\r\n"), "V1.27");
     EXPECT_FALSE(OffersApplicationUpdate(TrimBlanksAndControls("V1.27\r\n")));
-    for (const char* published : {"V1.28", "V1.26", "v1.27", "V1.27a", "<html>", ""})
+    for (const char* published : {"V1.28", "V1.100", "V2", "V1.27.1", "\r\nV1.28\r\n"})
         EXPECT_TRUE(OffersApplicationUpdate(TrimBlanksAndControls(published))) << published;
+    // older, equal, another prefix, garbled, an error page, nothing, too long to be a version
+    for (const char* published : {"V1.26", "V1.27.0", "V01.027", "v1.28", "1.28", "V1.28a",
+                                  "V1..28", "V1.28 beta", "<html>404</html>", "",
+                                  "V1.28.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0"})
+        EXPECT_FALSE(OffersApplicationUpdate(TrimBlanksAndControls(published))) << published;
     EXPECT_EQ(ApplicationUpdateQuestion("V1.28"),
               "New version available : V1.28\r\nDo you want to download the latest version ?");
 }
@@ -83,13 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
                       NewerCase{"v03.04.044", "v3.4.44", false},
                       NewerCase{"v100000000000000000000000.1", "v99999999999999999999999.9", true},
                       NewerCase{"3.4.45", "3.4.44", true},
-                      // other forms compare as text, byte by byte
-                      NewerCase{"v4.0-beta", "v3.4.44", true},
+                      // a garbled text on either side is never newer
+                      NewerCase{"v4.0-beta", "v3.4.44", false},
                       NewerCase{"v3.4.100-rc", "v3.4.44", false},
-                      NewerCase{"<html>", "v3.4.44", false},
+                      NewerCase{"<html>v9.9.9</html>", "v3.4.44", false},
                       NewerCase{"V3.4.45", "v3.4.44", false},
                       NewerCase{"", "v3.4.44", false},
-                      NewerCase{"v3.4.44", "", true}));
+                      NewerCase{"v3.4.44", "", false},
+                      NewerCase{"v9.9.9", "vX", false},
+                      NewerCase{"v1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1.1", "v1", false}));
 
 TEST(FirmwareVersion, MessageNamesTheVersionAndTheAddress)
 {
@@ -105,6 +114,41 @@ TEST(FirmwareList, SplitsAtEveryComma)
     EXPECT_EQ(SplitFirmwareList("a.upd,,b.upd,"), (List{"a.upd", "", "b.upd", ""}));
     EXPECT_EQ(SplitFirmwareList(" a.upd, b.upd\r\n"), (List{" a.upd", " b.upd\r\n"}));
     EXPECT_EQ(SplitFirmwareList(""), (List{""}));
+}
+
+TEST(FirmwareList, EntriesAreTrimmedAndOnlySafeNamesListed)
+{
+    using List = std::vector<std::string>;
+    EXPECT_EQ(FirmwareListEntries("a.upd,b.upd"), (List{"a.upd", "b.upd"}));
+    EXPECT_EQ(FirmwareListEntries(" a.upd ,\r\nb.upd\r\n,,\t,c.upd,"),
+              (List{"a.upd", "b.upd", "c.upd"}));
+    EXPECT_EQ(FirmwareListEntries("../x.upd,ok.upd,/etc/passwd,C:\\y.upd,a\nb.upd"),
+              (List{"ok.upd"}));
+    EXPECT_EQ(FirmwareListEntries(""), (List{}));
+    EXPECT_EQ(FirmwareListEntries("\r\n"), (List{}));
+}
+
+TEST(DownloadProgress, SizesAndPercentage)
+{
+    const struct {
+        std::int64_t received, total;
+        const char* text;
+    } cases[] = {
+        {0, -1, "Downloading fw.upd\n0 bytes"},
+        {1, 10, "Downloading fw.upd\n1 byte of 10 bytes (10 %)"},
+        {1023, 2048, "Downloading fw.upd\n1023 bytes of 2.0 KiB (49 %)"},
+        {1075, 1048576, "Downloading fw.upd\n1.0 KiB of 1.0 MiB (0 %)"},
+        {1048575, 1048576, "Downloading fw.upd\n1023.9 KiB of 1.0 MiB (99 %)"},
+        {33554432, 33554432, "Downloading fw.upd\n32.0 MiB of 32.0 MiB (100 %)"},
+        {5000, 4000, "Downloading fw.upd\n4.8 KiB of 3.9 KiB (100 %)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadProgressText("fw.upd", c.received, c.total), c.text) << c.received;
+    EXPECT_EQ(DownloadPercent(50, 0), 0);
+    EXPECT_EQ(DownloadPercent(-5, 100), 0);
+    const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(DownloadPercent(huge / 2, huge), 50);
+    EXPECT_EQ(DownloadPercent(huge - 1, huge), 99);
 }
 
 TEST(FirmwareList, RefusesNamesThatLeaveTheFolder)

@@ -1,0 +1,148 @@
+#include "update/OnlineChecks.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "update/FirmwareList.h"
+#include "update/OnlineVersions.h"
+
+namespace tv {
+
+namespace {
+
+std::string Bytes(const QByteArray& text)
+{
+    return std::string(text.constData(), static_cast<std::size_t>(text.size()));
+}
+
+// Calls `handler` with the reply's result unless `owner` is gone by then.
+template <typename Handler>
+void OnDone(WebReply* reply, QObject* owner, Handler handler)
+{
+    QObject::connect(reply, &WebReply::Done, owner, handler);
+}
+
+}  // namespace
+
+OnlineChecks::OnlineChecks(const WebLimits& limits, OnlineAddresses addresses, QObject* parent)
+    : QObject(parent), client_(limits, this), addresses_(std::move(addresses))
+{
+}
+
+QUrl OnlineChecks::ServerUrl(std::string_view path) const
+{
+    QString base = addresses_.serverBaseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+QUrl OnlineChecks::SupportPortal() const
+{
+    QString base = addresses_.supportPortalUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + QStringLiteral("/servicedesk/customer/portals"));
+}
+
+void OnlineChecks::CheckApplicationVersion(std::function<void(const ApplicationCheck&)> done)
+{
+    OnDone(client_.GetText(ServerUrl(ApplicationVersionPath)), this,
+           [this, done](const WebResult& result) {
+               ApplicationCheck check;
+               const std::string version = TrimBlanksAndControls(Bytes(result.text));
+               if (!result.ok || !IsVersionText(version)) {
+                   check.error = result.ok ? QStringLiteral("The published text is no version.")
+                                           : result.error;
+                   done(check);
+                   return;
+               }
+               check.version = QString::fromStdString(version);
+               if (!OffersApplicationUpdate(version)) {
+                   check.outcome = ApplicationCheck::Outcome::UpToDate;
+                   done(check);
+                   return;
+               }
+               check.outcome = ApplicationCheck::Outcome::Newer;
+               check.question = QString::fromStdString(ApplicationUpdateQuestion(version));
+               QString base = addresses_.serverBaseUrl;
+               while (base.endsWith(QLatin1Char('/')))
+                   base.chop(1);
+               check.installer = QUrl(QString::fromStdString(InstallerUrl(base.toStdString(),
+                                                                          version)));
+               done(check);
+           });
+}
+
+void OnlineChecks::CheckFirmwareVersion(const QString& versionLine,
+                                        std::function<void(const FirmwareCheck&)> done)
+{
+    const std::optional<std::string> device = DeviceFirmwareVersion(versionLine.toStdString());
+    if (!device) {
+        QMetaObject::invokeMethod(this, [done] { done(FirmwareCheck{}); }, Qt::QueuedConnection);
+        return;
+    }
+    OnDone(client_.GetText(ServerUrl(InterfaceVersionPath)), this,
+           [this, done, device = *device](const WebResult& result) {
+               FirmwareCheck check;
+               const std::string published = TrimBlanksAndControls(Bytes(result.text));
+               if (result.ok && IsNewerFirmware(published, device)) {
+                   check.newer = true;
+                   check.message = QString::fromStdString(
+                       NewFirmwareMessage(published, addresses_.supportEmail.toStdString()));
+               }
+               done(check);
+           });
+}
+
+void OnlineChecks::CheckConnectivity(std::function<void(const QString&)> done)
+{
+    OnDone(client_.GetStatus(QUrl(addresses_.serverBaseUrl)), this,
+           [done](const WebResult& result) { done(result.ok ? QString() : result.error); });
+}
+
+void OnlineChecks::FetchFirmwareList(std::function<void(const std::optional<QStringList>&)> done)
+{
+    OnDone(client_.GetText(ServerUrl(FirmwareListPath)), this, [done](const WebResult& result) {
+        if (!result.ok) {
+            done(std::nullopt);
+            return;
+        }
+        QStringList names;
+        for (const std::string& name : FirmwareListEntries(Bytes(result.text)))
+            names << QString::fromStdString(name);
+        done(names);
+    });
+}
+
+WebReply* OnlineChecks::DownloadFirmware(const QString& name, const QString& folder,
+                                         std::function<void(const DownloadResult&)> done)
+{
+    DownloadResult result;
+    result.path = folder + QLatin1Char('/') + name;
+    if (!IsSafeFirmwareFileName(name.toStdString())) {
+        result.error = QStringLiteral("The name ") + name + QStringLiteral(" is refused.");
+        done(result);
+        return nullptr;
+    }
+    // A file downloaded earlier is used again.
+    if (QFile::exists(result.path)) {
+        result.ok = true;
+        done(result);
+        return nullptr;
+    }
+    // The folder of the current directory, made when a file first goes there.
+    QDir().mkpath(folder);
+    const QUrl url = ServerUrl(std::string(FirmwareFolderPath) +
+                               QUrl::toPercentEncoding(name).toStdString());
+    WebReply* reply = client_.GetFile(url, result.path);
+    OnDone(reply, this, [done, result](const WebResult& web) mutable {
+        result.ok = web.ok;
+        result.cancelled = web.cancelled;
+        result.error = web.error;
+        done(result);
+    });
+    return reply;
+}
+
+}  // namespace tv

@@ -1,0 +1,394 @@
+// The online checks and the firmware download as the user meets them, against a web server on
+// 127.0.0.1 that the program trusts only through its start-up options.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QAction>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "config/SettingsPage.h"
+#include "link/TForm3.h"
+#include "support/ProgramTest.h"
+#include "support/ScriptedDevice.h"
+#include "support/ScriptedFiles.h"
+#include "support/TestWebServer.h"
+#include "update/OnlineActions.h"
+#include "update/TForm7.h"
+#include "update/UpdatePage.h"
+
+namespace tv::test {
+namespace {
+
+const QByteArray AppPath = "/Tarnivolator/Tarnivolator_version.txt";
+const QByteArray FirmwarePath = "/Tarnivolator/interface_version.txt";
+const QByteArray ListPath = "/Tarnivolator/firmware/firmware_list.txt";
+const QString ConnectionMessage = "Please check your internet connection.\r\n\r\nException: ";
+
+class OnlineTest : public ProgramTest {
+protected:
+    void StartOnline(int textTimeoutMs = 10000, const QString& baseUrl = {})
+    {
+        StartupOptions options = DefaultStartupOptions();
+        options.systemPorts = false;
+        options.serverBaseUrl = baseUrl.isEmpty() ? server.BaseUrl() : baseUrl;
+        options.supportPortalUrl = "https://127.0.0.1:9/help";
+        options.supportEmail = "help@example.test";
+        options.web.extraAuthorities = TestAuthority();
+        options.web.textTimeoutMs = textTimeoutMs;
+        Start(options);
+        actions = form1->findChild<OnlineActions*>();
+        ASSERT_NE(actions, nullptr);
+    }
+    // Waits for the start-up check to end.
+    void WaitForStartupCheck() { WaitFor(&OnlineActions::ApplicationChecked); }
+    // Runs `action`, then waits for `signal` of the online actions.
+    void WaitFor(void (OnlineActions::*signal)(), const std::function<void()>& action = {})
+    {
+        bool done = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(actions, signal, [&done] { done = true; });
+        if (action)
+            action();
+        EXPECT_TRUE(WaitUntil([&] { return done; }));
+        QObject::disconnect(connection);
+    }
+    TForm7* Form7() { return form1->Form7(); }
+    void OpenList()
+    {
+        form1->SetActivePage(form1->TabSheet_update);
+        QTest::mouseClick(form1->TabSheet_update->BitBtn3, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return Form7()->isVisible() && !Form7()->Items().isEmpty(); }));
+    }
+    QStringList UpdFiles() const
+    {
+        return QDir(FolderPath() + "/UPD").entryList(QDir::Files | QDir::Hidden);
+    }
+
+    TestWebServer server;
+    ScriptedFiles files;
+    OnlineActions* actions = nullptr;
+};
+
+struct AppCase {
+    const char* name;
+    QByteArray published;
+    int status;
+    bool asks;
+};
+
+class ApplicationCheckTest : public OnlineTest, public ::testing::WithParamInterface<AppCase> {};
+
+TEST_P(ApplicationCheckTest, OnlyANewerPublishedVersionAsks)
+{
+    server.Text(AppPath, GetParam().published, GetParam().status);
+    StartOnline();
+    WaitForStartupCheck();
+    EXPECT_EQ(server.Paths(), QList<QByteArray>{AppPath});
+    if (!GetParam().asks) {
+        EXPECT_TRUE(messages.shown.empty());
+        return;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Dialog);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown[0].text,
+              "New version available : V1.28\r\nDo you want to download the latest version ?");
+    // Yes, the scripted default: the browser gets the installer's address.
+    ASSERT_EQ(files.urls.size(), 1u);
+    EXPECT_EQ(files.urls[0].toString(),
+              server.BaseUrl() + "/Tarnivolator/Tarnivolator_setup_V1.28.exe");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Published, ApplicationCheckTest,
+    ::testing::Values(AppCase{"newer", "V1.28\r\n", 200, true},
+                      AppCase{"same", "V1.27\r\n", 200, false},
+                      AppCase{"older", "V1.26", 200, false},
+                      AppCase{"errorPage", "<html>V1.28</html>", 404, false},
+                      AppCase{"garbled", "<html>V1.28</html>", 200, false},
+                      AppCase{"oversize", "V1.28" + QByteArray(70000, ' '), 200, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineTest, NoAnswerFromASlowServerAndTheWindowStaysResponsive)
+{
+    WebRoute stall;
+    stall.mode = WebRoute::Mode::Stall;
+    server.Route(AppPath, stall);
+    StartOnline(400);
+    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 1; }));
+    // While the request is pending, the window takes input and timers run.
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    ASSERT_TRUE(WaitUntil([&] { return timerRan; }));
+    EXPECT_TRUE(form1->isEnabled());
+    QTest::mouseClick(form1->TpageControl1->tabBar(), Qt::LeftButton, {},
+                      form1->TpageControl1->tabBar()->tabRect(3).center());
+    EXPECT_EQ(form1->TpageControl1->currentWidget(), form1->TabSheet_update);
+    WaitForStartupCheck();
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+struct HelpCase {
+    const char* name;
+    QByteArray published;
+    int status;
+    MsgKind kind;
+    const char* text;  // the start of the box's text
+};
+
+class CheckForUpdatesTest : public OnlineTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(CheckForUpdatesTest, SaysWhatItFound)
+{
+    StartOnline();
+    WaitForStartupCheck();  // nothing served yet: the start-up check says nothing
+    EXPECT_TRUE(messages.shown.empty());
+    server.Text(AppPath, GetParam().published, GetParam().status);
+    WaitFor(&OnlineActions::ApplicationChecked,
+            [&] { form1->findChild<QAction*>("MenuCheckForUpdates")->trigger(); });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, GetParam().kind);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QString::fromLatin1(GetParam().text)))
+        << messages.shown[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CheckForUpdatesTest,
+    ::testing::Values(
+        HelpCase{"upToDate", "V1.27", 200, MsgKind::Information, "Tarnivolator V1.27 is up to date."},
+        HelpCase{"newer", "V1.30", 200, MsgKind::Information, "New version available : V1.30\r\n"},
+        HelpCase{"notFound", "", 404, MsgKind::Warning,
+                 "The latest version could not be fetched.\r\n\r\nThe server answered with "
+                 "status 404"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FirmwareCase {
+    const char* name;
+    const char* versionLine;
+    QByteArray published;
+    const char* message;  // empty: none
+};
+
+class FirmwareCheckTest : public OnlineTest, public ::testing::WithParamInterface<FirmwareCase> {};
+
+TEST_P(FirmwareCheckTest, ANewerFirmwareIsNamedWithTheSupportAddress)
+{
+    StartOnline();
+    WaitForStartupCheck();
+    server.Text(FirmwarePath, GetParam().published);
+    WaitFor(&OnlineActions::FirmwareChecked, [&] {
+        emit form1->TabSheet_settings->ConfigurationRead(GetParam().versionLine);
+    });
+    const bool lineNamesAVersion = QString(GetParam().versionLine).contains("-sha");
+    EXPECT_EQ(server.Paths().contains(FirmwarePath), lineNamesAVersion);
+    if (QString(GetParam().message).isEmpty()) {
+        EXPECT_TRUE(messages.shown.empty());
+        return;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+    EXPECT_EQ(messages.shown[0].text, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, FirmwareCheckTest,
+    ::testing::Values(
+        FirmwareCase{"newer", "ver,FMS_v3.4.44-sha1", "v3.4.45\r\n",
+                     "New firmware version available : v3.4.45\r\nPlease contact us at e-mail : "
+                     "help@example.test"},
+        FirmwareCase{"newerByNumber", "ver,FMS_v3.4.44-sha1", "v3.4.100",
+                     "New firmware version available : v3.4.100\r\nPlease contact us at e-mail : "
+                     "help@example.test"},
+        FirmwareCase{"same", "ver,FMS_v3.4.44-sha1", "v3.4.44\r\n", ""},
+        FirmwareCase{"older", "ver,FMS_v3.4.44-sha1", "v3.4.9", ""},
+        FirmwareCase{"garbled", "ver,FMS_v3.4.44-sha1", "<html>v9</html>", ""},
+        FirmwareCase{"lineWithoutSha", "ver,FMS_v3.4.44", "v3.4.45", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineTest, GetConfigDoesNotWaitForTheServer)
+{
+    WebRoute stall;
+    stall.mode = WebRoute::Mode::Stall;
+    server.Route(FirmwarePath, stall);
+    PtyPeer peer;
+    StartOnline();
+    WaitForStartupCheck();
+    OpenPort(QString::fromStdString(peer.Path()));
+    peer.Send("ver,ORVEX FMS HW2.1 SW1.4_v3.4.44-sha7c1d2e0\r\nsbaud,19200,1\r\n"
+              "cbaud,1000000,0\r\nsint,5,0,1,0,0,0,0,0,0,2\r\nsoff,1,2,3,4,5,6,7,8,9,10\r\n"
+              "mask,0000FF01\r\ncalib,1.030000,0.980000\r\nspt,[;]\r\npfx,[NULL]\r\n"
+              "sfx,[CR][LF]\r\n",
+              1000);
+    QTest::mouseClick(form1->TabSheet_settings->Button1, Qt::LeftButton);
+    // The exchange ended before the server answered: the overlay is gone, the window free.
+    EXPECT_EQ(form1->TabSheet_settings->LabeledEdit7->text(),
+              "ver,ORVEX FMS HW2.1 SW1.4_v3.4.44-sha7c1d2e0");
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return server.Paths().contains(FirmwarePath); }));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(OnlineTest, DownloadFirmwareListsSafeNamesAndSelectDownloadsTheVisibleChoice)
+{
+    server.Text("/", "<html>welcome</html>");
+    server.Text(ListPath, " a.upd, b.upd\r\n,../evil.upd,,/etc/passwd,c.upd\r\n");
+    const QByteArray image(70000, 'U');
+    server.Text("/Tarnivolator/firmware/c.upd", image);
+    StartOnline();
+    OpenList();
+    EXPECT_EQ(Form7()->Items(), (QStringList{"a.upd", "b.upd", "c.upd"}));
+    EXPECT_FALSE(form1->isEnabled());  // the window holds the main window while shown
+    QList<QAbstractButton*> items = Form7()->findChildren<QAbstractButton*>("Firmware_list_item");
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items.back()->isChecked());
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Form7()->isVisible(); }));
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(),
+              QDir::currentPath() + "/UPD/c.upd");
+    QFile file(FolderPath() + "/UPD/c.upd");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), image);
+    EXPECT_TRUE(form1->isEnabled());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(OnlineTest, AFileAlreadyInUpdIsUsedWithoutDownloading)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "a.upd,b.upd");
+    StartOnline();
+    QDir().mkpath(FolderPath() + "/UPD");
+    QFile existing(FolderPath() + "/UPD/b.upd");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    OpenList();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    EXPECT_FALSE(Form7()->isVisible());
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), QDir::currentPath() + "/UPD/b.upd");
+    EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+}
+
+struct DownloadFailure {
+    const char* name;
+    WebRoute route;
+    const char* errorPart;
+};
+
+class DownloadFailureTest : public OnlineTest,
+                            public ::testing::WithParamInterface<DownloadFailure> {};
+
+TEST_P(DownloadFailureTest, LeavesNoFileAndKeepsTheList)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    server.Route("/Tarnivolator/firmware/fw.upd", GetParam().route);
+    StartOnline();
+    OpenList();
+    const QString before = form1->TabSheet_update->LabeledEdit4->text();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_TRUE(messages.shown[0].text.startsWith(ConnectionMessage));
+    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromLatin1(GetParam().errorPart)))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(UpdFiles(), QStringList());
+    EXPECT_TRUE(Form7()->isVisible());
+    EXPECT_EQ(Form7()->Items(), QStringList{"fw.upd"});
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
+}
+
+WebRoute Answer(int status, QByteArray body, qint64 announced = -1)
+{
+    WebRoute route;
+    route.status = status;
+    route.body = std::move(body);
+    route.announced = announced;
+    return route;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DownloadFailureTest,
+    ::testing::Values(DownloadFailure{"notFound", Answer(404, "<html>no</html>"), "status 404"},
+                      DownloadFailure{"truncated", Answer(200, QByteArray(5000, 'U'), 9000),
+                                      ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnlineTest, ARedirectToPlainHttpIsRefused)
+{
+    TestWebServer plain(false);
+    plain.Text("/fw.upd", "evil");
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    WebRoute moved = Answer(302, "");
+    moved.headers = {{"Location", (plain.BaseUrl() + "/fw.upd").toUtf8()}};
+    server.Route("/Tarnivolator/firmware/fw.upd", moved);
+    StartOnline();
+    OpenList();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_TRUE(messages.shown[0].text.startsWith(ConnectionMessage));
+    EXPECT_TRUE(plain.requests.isEmpty());
+    EXPECT_EQ(UpdFiles(), QStringList());
+}
+
+TEST_F(OnlineTest, CancelEndsTheDownloadWithoutAMessage)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    WebRoute held = Answer(200, QByteArray(500000, 'U'));
+    held.mode = WebRoute::Mode::HoldAfter;
+    held.sent = 1000;
+    server.Route("/Tarnivolator/firmware/fw.upd", held);
+    StartOnline();
+    OpenList();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    ASSERT_NE(Form7()->DownloadProgress, nullptr);
+    EXPECT_TRUE(Form7()->DownloadProgress->isVisible());
+    EXPECT_TRUE(Form7()->DownloadProgress->labelText().startsWith("Downloading fw.upd\n"));
+    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 3; }));
+    QPushButton* cancel = Form7()->DownloadProgress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(Form7()->DownloadProgress, nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(UpdFiles(), QStringList());
+    EXPECT_TRUE(Form7()->isVisible());
+    EXPECT_TRUE(Form7()->Select->isEnabled());
+}
+
+TEST_F(OnlineTest, AnUntrustedServerIsNoConnection)
+{
+    TestWebServer stranger(true, ServerCertificate::Stranger);
+    stranger.Text("/", "ok");
+    StartOnline(10000, stranger.BaseUrl());
+    form1->SetActivePage(form1->TabSheet_update);
+    QTest::mouseClick(form1->TabSheet_update->BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(ConnectionMessage));
+    EXPECT_FALSE(Form7()->isVisible());
+    EXPECT_TRUE(stranger.requests.isEmpty());
+    EXPECT_TRUE(form1->TabSheet_update->BitBtn3->isEnabled());
+}
+
+TEST_F(OnlineTest, ManualsAndSupportOpensThePortal)
+{
+    StartOnline();
+    QTest::mouseClick(form1->TabSheet_update->BitBtn4, Qt::LeftButton);
+    ASSERT_EQ(files.urls.size(), 1u);
+    EXPECT_EQ(files.urls[0].toString(), "https://127.0.0.1:9/help/servicedesk/customer/portals");
+}
+
+}  // namespace
+}  // namespace tv::test
