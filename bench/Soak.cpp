@@ -34,7 +34,8 @@
 
 namespace {
 
-// The simulated device, counting the lines it sends.
+// The simulated device, counting the lines it sends from the moment it first hears "#FMS": what
+// it sent before, the program rightly does not show.
 class CountingDevice : public tv::sim::SerialDevice {
 public:
     explicit CountingDevice(tv::sim::DeviceOptions options) : device(std::move(options)) {}
@@ -42,16 +43,22 @@ public:
     void Receive(std::string_view bytes, tv::sim::Clock::time_point now) override
     {
         device.Receive(bytes, now);
+        if (!counting_ && bytes.find("#FMS") != std::string_view::npos)
+            counting_ = true;
     }
     std::string Poll(tv::sim::Clock::time_point now) override
     {
         std::string bytes = device.Poll(now);
-        for (char c : bytes)
-            lines += c == '\n' ? 1 : 0;
+        if (counting_)
+            for (char c : bytes)
+                lines += c == '\n' ? 1 : 0;
         return bytes;
     }
     tv::sim::OrvexDevice device;
     std::atomic<long long> lines{0};
+
+private:
+    bool counting_ = false;
 };
 
 // The one file dialog of the run ("Log to file") answers with this path.
@@ -227,16 +234,21 @@ int SoakOutput(qint64 ms, const QString& folder)
                std::to_string(page->Memo2->blockCount()) + " lines";
     });
     const long endKb = ResidentKb();
+    {
+        auto lock = host.Lock();
+        device.device.Options().silent = true;
+    }
+    tv::Delay(1000);  // what is on its way arrives and is shown
+    // Lines the start sequence took in were never meant for the display.
+    const long long sentLines = device.lines - linesBefore;
     page->start_fms_outputClick();  // STOP
-    tv::Delay(1000);                // what is on its way arrives
-    const long long sentLines = device.lines;
     const long long logged = LinesIn(log);
     tv::SetFileDialogResponder(nullptr);
 
     std::printf("  resident memory   %ld kB at the start, %ld kB at the end (%+ld kB)\n", startKb,
                 endKb, endKb - startKb);
-    std::printf("  lines sent / in the log file %lld / %lld, %lld lost (goal: 0)\n", sentLines,
-                logged, sentLines - logged);
+    std::printf("  lines sent while shown / in the log file %lld / %lld, %lld lost (goal: 0)\n",
+                sentLines, logged, sentLines - logged);
     std::printf("  memo %d lines (at most %d kept)\n", page->Memo2->blockCount(),
                 tv::OutputMemo::LineLimit);
     return sentLines == logged ? 0 : 2;
