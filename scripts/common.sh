@@ -4,6 +4,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TV_BUILD_DIR:-$ROOT/build}"
+ASAN_BUILD="${TV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -42,6 +43,23 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
   cmake --build "$BUILD" "$@"
+}
+
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test's second pass).
+configure_and_build_sanitized() {
+  if [[ ! -f "$ASAN_BUILD/build.ninja" ]]; then
+    cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF
+  fi
+  cmake --build "$ASAN_BUILD" "$@"
+}
+
+# Also set while building: the build lists the core tests by running them.
+sanitizer_environment() {
+  export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_string_checks=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  # Leaks inside the system's libraries only (never our own frames): see the file.
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
 }
 
 # Qt wants a private runtime folder; give it one when the session has none.

@@ -1,5 +1,9 @@
 #include "app/ProgramContext.h"
 
+#include <QString>
+#include <stdexcept>
+
+#include "app/Messages.h"
 #include "app/SettingsFile.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
@@ -26,8 +30,21 @@ void ProgramContext::ShowPortDialog()
 
 void ProgramContext::WriteSettingsFile()
 {
-    if (settings)
+    if (!settings)
+        return;
+    try {
         settings->WriteSettingsFile();
+    } catch (const std::runtime_error& failure) {
+        // Thrown on, it would end a connect before its restore sequence, or a file choice before
+        // the file is shown, for a file that only remembers folders.
+        if (settingsWriteFailureShown)
+            return;
+        settingsWriteFailureShown = true;
+        ShowMessageBox(mainWindow,
+                       QString::fromUtf8(failure.what()) +
+                           QStringLiteral("\r\nThe settings are kept until the program ends."),
+                       MsgKind::Warning, MsgButtons::Ok);
+    }
 }
 
 }  // namespace tv

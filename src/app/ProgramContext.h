@@ -24,8 +24,10 @@ struct ProgramContext {
     void stop_WaitState();
     // Shows the port dialog (not modal), as the operations that find the port closed do.
     void ShowPortDialog();
-    // Writes the settings file; a failure throws, and the caller's operation ends with an error box.
+    // Writes the settings file. A failure (a full disk, a read-only folder) is told once a run,
+    // and the caller's operation goes on: the settings stay in memory until the program ends.
     void WriteSettingsFile();
+    bool settingsWriteFailureShown = false;
 };
 
 }  // namespace tv

@@ -209,6 +209,9 @@ bool SettingsFile::ReadSettingsFile()
         return false;
     // A file that exists but cannot be read leaves these, as one that lacks the keys does.
     values.CURRENT_DIR = values.DIR_CONFIGURATION = values.DIR_UPD = values.DIR_CAN_LOG = ".";
+    // A pipe or a device is no settings file: opening one could hold the start for ever.
+    if (!std::filesystem::is_regular_file(FilePath(), error))
+        return false;
     std::ifstream in(FilePath(), std::ios::binary);
     if (!in)
         return false;

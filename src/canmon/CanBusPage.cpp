@@ -281,9 +281,11 @@ void CanBusPage::FlushCaptureLines()
     if (!CheckBox_can_file->isChecked() || CaptureFileName.isEmpty())
         return;
     QFile file(CaptureFileName);
+    // Flushed here: a write that only reached the buffer fails at the close, unseen.
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
                          file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size());
+                             static_cast<qint64>(text.size()) &&
+                         file.flush();
     if (written || captureFailureShown_)
         return;
     // Once per connection, and not from inside the tick: decoding goes on under the box.

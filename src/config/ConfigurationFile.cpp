@@ -52,6 +52,10 @@ std::string ReadConfigurationFile(const std::filesystem::path& path)
     std::error_code kind;
     if (std::filesystem::is_directory(path, kind))
         ThrowReadError(path, SystemReason(EISDIR));
+    // A pipe would hold the program in the open until something writes to it, a device forever.
+    const auto type = std::filesystem::status(path, kind).type();
+    if (!kind && type != std::filesystem::file_type::regular)
+        ThrowReadError(path, "it is not a plain file");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -24,10 +24,36 @@ void OutputMemo::AppendText(const QString& text)
     QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
     const std::uint64_t droppedBefore = DroppedLines();
+    QString bounded;
+    bounded.reserve(text.size());
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
+        while (from < end) {
+            if (lineLength_ == LineLengthLimit) {
+                bounded += QLatin1Char('\n');
+                lineLength_ = 0;
+            }
+            const qsizetype take = std::min(LineLengthLimit - lineLength_, end - from);
+            bounded += QStringView(text).mid(from, take);
+            lineLength_ += take;
+            from += take;
+        }
+        if (lineEnd >= 0) {
+            bounded += QLatin1Char('\n');
+            lineLength_ = 0;
+            from = lineEnd + 1;
+        }
+    }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    lastLine_ += static_cast<std::uint64_t>(text.count(QLatin1Char('\n')));
+    cursor.insertText(bounded);
+    lastLine_ += static_cast<std::uint64_t>(bounded.count(QLatin1Char('\n')));
+    while (document()->characterCount() > CharacterLimit && document()->blockCount() > 1) {
+        QTextCursor first(document());
+        first.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        first.removeSelectedText();
+    }
     if (atEnd)
         bar->setValue(bar->maximum());
     if (DroppedLines() != droppedBefore)
@@ -38,6 +64,7 @@ void OutputMemo::ClearText()
 {
     const bool hadDropped = DroppedLines() > 0;
     clear();
+    lineLength_ = 0;
     ++lastLine_;
     firstLineSinceClear_ = lastLine_;
     if (hadDropped)

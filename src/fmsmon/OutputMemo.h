@@ -13,6 +13,11 @@ class OutputMemo : public QPlainTextEdit, public OutputLines {
 public:
     // A long drive must not make the memo grow without end: the newest complete lines kept.
     static constexpr int LineLimit = 100000;
+    // A device that never ends its line must not grow one line without end either: a longer line
+    // is broken into lines of this length. Frame lines are a few hundred characters.
+    static constexpr qsizetype LineLengthLimit = 4096;
+    // And all lines together: the oldest go first, as with the line limit.
+    static constexpr qsizetype CharacterLimit = 16 * 1024 * 1024;
 
     explicit OutputMemo(QWidget* parent = nullptr);
 
@@ -36,6 +41,7 @@ private:
     // Numbering of lines over the whole run: the last block is line lastLine_.
     std::uint64_t lastLine_ = 0;
     std::uint64_t firstLineSinceClear_ = 0;
+    qsizetype lineLength_ = 0;  // of the line still arriving
 };
 
 }  // namespace tv

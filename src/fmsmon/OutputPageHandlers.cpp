@@ -78,9 +78,11 @@ void OutputPage::Button7Click()
         bytes += line.toLatin1();
         bytes += "\r\n";
     }
-    // Through a temporary file: an old log is replaced only by a complete new one.
+    // Through a temporary file: an old log is replaced only by a complete new one. Flushed before
+    // the commit, which in Qt 6.4 renames a file whose last bytes a full disk refused.
     QSaveFile file(chosen);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+        file.commit())
         return;
     ShowMessageBox(this,
                    QStringLiteral("The log cannot be saved to\r\n%1\r\n%2")

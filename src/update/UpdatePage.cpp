@@ -200,15 +200,13 @@ void UpdatePage::BitBtn1Click()
 
 void UpdatePage::ShowFileSummary(const QString& path)
 {
-    QFile file(path);
-    if (file.size() > UploadSequence::MaxFileSize || !file.open(QIODevice::ReadOnly)) {
-        AppendLog(QString::fromLatin1(upload_text::FileUnreadableLog) +
-                  (file.errorString().isEmpty() ? QStringLiteral("it is too large")
-                                                : file.errorString()));
+    QString reason;
+    const std::optional<std::string> bytes = UploadSequence::ReadUpdateFile(path, reason);
+    if (!bytes) {
+        AppendLog(QString::fromLatin1(upload_text::FileUnreadableLog) + reason);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string_view text(*bytes);
     for (const std::string& line : DescribeUpdateFile(text))
         AppendLog(QString::fromStdString(line));
     if (knownDevice_) {
@@ -309,9 +307,12 @@ void UpdatePage::SaveLogClick()
     QString text = Memo1->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     text += QStringLiteral("\r\n");
-    // The old file is replaced only once the new one is complete.
+    // The old file is replaced only once the new one is complete. Flushed before the commit,
+    // which in Qt 6.4 renames a file whose last bytes a full disk refused.
     QSaveFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
         ShowMessageBox(this,
                        QStringLiteral("The update log could not be saved.\r\n") +
                            file.errorString(),

@@ -67,21 +67,37 @@ UploadResult UploadSequence::Run(const UploadRequest& request)
     return result;
 }
 
-bool UploadSequence::ReadFile(const QString& path)
+std::optional<std::string> UploadSequence::ReadUpdateFile(const QString& path, QString& reason)
 {
+    const QFileInfo info(path);
     QFile file(path);
-    QString reason;
-    if (file.size() > MaxFileSize)
+    if (info.exists() && !info.isFile())
+        reason = QStringLiteral("it is not a plain file");
+    else if (file.size() > MaxFileSize)
         reason = QStringLiteral("it is larger than %1 MB").arg(MaxFileSize / (1024 * 1024));
     else if (!file.open(QIODevice::ReadOnly))
         reason = file.errorString();
-    if (reason.isEmpty()) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            file_.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-            return true;
-        }
+    if (!reason.isEmpty())
+        return std::nullopt;
+    // Bounded even so: the file may grow while it is read.
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
         reason = file.errorString();
+        return std::nullopt;
+    }
+    if (bytes.size() > MaxFileSize) {
+        reason = QStringLiteral("it is larger than %1 MB").arg(MaxFileSize / (1024 * 1024));
+        return std::nullopt;
+    }
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool UploadSequence::ReadFile(const QString& path)
+{
+    QString reason;
+    if (std::optional<std::string> bytes = ReadUpdateFile(path, reason)) {
+        file_ = std::move(*bytes);
+        return true;
     }
     const std::string line = std::string(upload_text::FileUnreadableLog) + reason.toStdString();
     report_.Log(line);

@@ -73,6 +73,9 @@ public:
 
     // A bigger file is no update file; reading it whole would only eat the memory.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    // The bytes of a plain file of at most MaxFileSize bytes, or nothing and why: a pipe or a
+    // device (which may never end, or block the open) is refused before it is opened.
+    static std::optional<std::string> ReadUpdateFile(const QString& path, QString& reason);
 
 private:
     UploadOutcome Steps(const UploadRequest& request, UploadResult& result);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,19 @@ TEST_F(SettingsFileTest, MalformedFileIsRecreatedWithDefaults)
               FormatSettingsFile(NewAppSettings(ProgramDir()), ProgramDir()));
     EXPECT_EQ(file.values.LAST_COM, "COM1");
     EXPECT_TRUE(fs::is_directory(folder / "CAN_LOG"));
+}
+
+// A pipe in the settings file's place would hold the start until something writes to it.
+TEST_F(SettingsFileTest, APipeInPlaceOfTheFileIsReplacedWithDefaults)
+{
+    ASSERT_EQ(mkfifo((folder / "Tarnivolator.ini").c_str(), 0600), 0);
+
+    SettingsFile file(folder, ProgramDir());
+    file.StartUp();
+
+    EXPECT_TRUE(fs::is_regular_file(folder / "Tarnivolator.ini"));
+    EXPECT_EQ(Read(folder / "Tarnivolator.ini"),
+              FormatSettingsFile(NewAppSettings(ProgramDir()), ProgramDir()));
 }
 
 TEST_F(SettingsFileTest, WriteReplacesTheFileWithTheCurrentValues)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -186,6 +187,11 @@ TEST_F(ConfigurationFileOnDisk, ReadFailuresGiveTheReason)
     std::ofstream(folder / "big.orx", std::ios::binary)
         << std::string(MaxConfigurationFileSize + 1, 'x');
     EXPECT_NE(reason(folder / "big.orx").find("too large"), std::string::npos);
+    // A pipe (which would hold the open until a writer comes) and an endless device are refused
+    // before they are opened.
+    ASSERT_EQ(mkfifo((folder / "pipe.orx").c_str(), 0600), 0);
+    for (const fs::path& path : {folder / "pipe.orx", fs::path("/dev/zero")})
+        EXPECT_EQ(reason(path), "Cannot read \"" + path.string() + "\": it is not a plain file");
 }
 
 TEST(ConfigurationFile, FileBytesToParserText)

@@ -1,0 +1,187 @@
+// Saves and logs on a disk that takes no more. Each row: the user is told once, plainly; an old
+// file of that name is left as it was and no temporary file stays behind; what the program was
+// doing (the display, LOG mode, a connect) goes on.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "FaultFixture.h"
+#include "FullDisk.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/TForm5.h"
+#include "config/SettingsPage.h"
+#include "fmsmon/OutputMemo.h"
+#include "fmsmon/OutputPage.h"
+#include "link/DeviceLink.h"
+#include "link/TForm3.h"
+#include "link/TForm2.h"
+#include "support/ScriptedFiles.h"
+#include "update/UpdatePage.h"
+
+namespace tv::test {
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("cannot read");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class FullDiskTest : public FaultFixture {
+public:
+    // Each does what the user does and checks what only it can; the row names what is shown.
+    void SaveConfigurationOverAnOldFile()
+    {
+        const QString path = FolderPath() + "/old.orx";
+        WriteAll(path, "old contents");
+        files.next = path;
+        {
+            FullDisk full(16);
+            Click(form1->TabSheet_settings->Button3);  // the overwrite question is answered Yes
+        }
+        EXPECT_EQ(ReadAll(path), "old contents");
+    }
+    void SaveTheUpdateLogOverAnOldFile()
+    {
+        ClickTab(3);
+        const QString path = FolderPath() + "/update.txt";
+        WriteAll(path, "old log");
+        form1->TabSheet_update->AppendLog("a line longer than the disk takes");
+        files.next = path;
+        {
+            FullDisk full(16);
+            Click(form1->TabSheet_update->SaveLog);
+        }
+        EXPECT_EQ(ReadAll(path), "old log");
+    }
+    void SaveTheOutputOverAnOldFile()
+    {
+        ClickTab(2);
+        const QString path = FolderPath() + "/output.txt";
+        WriteAll(path, "old output");
+        form1->TabSheet_Output_FMS->AppendOutput("T1,a line longer than the disk takes\r\n");
+        files.next = path;
+        {
+            FullDisk full(16);
+            Click(form1->TabSheet_Output_FMS->Button7);
+        }
+        EXPECT_EQ(ReadAll(path), "old output");
+    }
+    void LogOutputToAFullDevice()
+    {
+        OutputPage* page = form1->TabSheet_Output_FMS;
+        ClickTab(2);
+        Connect();
+        files.next = "/dev/full";
+        page->LogToFile->click();
+        ASSERT_TRUE(page->LogToFile->isChecked());
+        Click(page->start_fms_output);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+        EXPECT_FALSE(page->LogToFile->isChecked());
+        // The display goes on.
+        EXPECT_EQ(page->start_fms_output->text(), "STOP");
+        const int lines = page->Memo2->blockCount();
+        EXPECT_TRUE(WaitUntil([&] { return page->Memo2->blockCount() > lines + 2; }));
+    }
+    void CaptureToAFullDevice()
+    {
+        CanBusPage* page = form1->TabSheet_can_network;
+        ClickTab(1);
+        Connect();
+        page->CaptureFileName = "/dev/full";
+        page->CheckBox_can_file->setChecked(true);
+        Click(page->start_LOG_mode);
+        ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT");
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+        // Told once a connection, while the frames go on being counted.
+        const std::int64_t frames = page->Decoder().Frames();
+        ASSERT_TRUE(WaitUntil([&] { return page->Decoder().Frames() > frames + 50; }));
+        EXPECT_EQ(page->start_LOG_mode->text(), "DISCONNECT");
+        ASSERT_TRUE(WaitUntil([&] { return !form1->Form5()->Button1->isHidden(); }));
+        Click(form1->Form5()->Button1);  // the bus report read
+        Click(page->start_LOG_mode);
+    }
+    // The settings file only remembers the port and folders: a connect goes on without it.
+    void ConnectWithTheSettingsFileUnwritable()
+    {
+        form1->Link().ComPort1.Close();  // if the start found the device
+        const QByteArray before = ReadAll(SettingsPath());
+        const auto restores = [&] {
+            return QString::fromStdString(
+                       With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); }))
+                .count("#FMS\r\n");
+        };
+        const qsizetype restoresBefore = restores();
+        TForm2* dialog = form1->Form2();
+        dialog->ShowDialog();
+        {
+            // Room for the port's lock file, not for the settings file.
+            FullDisk full(160);
+            Click(dialog->CONNECT);
+            ASSERT_TRUE(form1->Link().ComPort1.Connected());
+            Click(dialog->CONNECT);  // DISCONNECT, and again: told only once
+            Click(dialog->CONNECT);
+        }
+        dialog->close();
+        EXPECT_TRUE(form1->Link().ComPort1.Connected());
+        // The restore sequence ran at each connect.
+        EXPECT_EQ(restores() - restoresBefore, 2);
+        EXPECT_EQ(ReadAll(SettingsPath()), before);
+    }
+    QString SettingsPath() const { return FolderPath() + "/Tarnivolator.ini"; }
+
+    ScriptedFiles files;
+};
+
+struct FullDiskRow {
+    const char* name;
+    void (FullDiskTest::*act)();
+    const char* toldFirst;  // how the one message begins
+};
+void PrintTo(const FullDiskRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+using T = FullDiskTest;
+const FullDiskRow FullDiskRows[] = {
+    {"SaveConfiguration", &T::SaveConfigurationOverAnOldFile, "Cannot write \""},
+    {"SaveUpdateLog", &T::SaveTheUpdateLogOverAnOldFile, "The update log could not be saved."},
+    {"SaveOutput", &T::SaveTheOutputOverAnOldFile, "The log cannot be saved to"},
+    {"OutputLogToFile", &T::LogOutputToAFullDevice, "The log file cannot be written:"},
+    {"CanCapture", &T::CaptureToAFullDevice, "Cannot write the capture file /dev/full"},
+    {"SettingsFileOnConnect", &T::ConnectWithTheSettingsFileUnwritable, "Cannot write \""},
+};
+
+class OnAFullDisk : public FullDiskTest, public ::testing::WithParamInterface<FullDiskRow> {};
+
+TEST_P(OnAFullDisk, ToldOnceAndNothingLost)
+{
+    const FullDiskRow& row = GetParam();
+    (this->*row.act)();
+    QStringList told;
+    for (const Message& message : messages.shown)
+        if (message.kind != MsgKind::Confirmation)
+            told << message.text;
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told[0].startsWith(row.toldFirst)) << told[0].toStdString();
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(form1->isEnabled());
+    const QStringList left = QDir(FolderPath()).entryList({"*.tmp", ".*.tmp", "*.new"},
+                                                          QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
+    ExpectSettingsFileWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, OnAFullDisk, ::testing::ValuesIn(FullDiskRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tv::test
