@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #endif
@@ -100,6 +102,12 @@ void ComPort::Purge()
         port_.clear(QSerialPort::AllDirections);
 }
 
+void ComPort::PurgeOutput()
+{
+    if (port_.isOpen())
+        port_.clear(QSerialPort::Output);
+}
+
 void ComPort::Write(std::string_view bytes)
 {
     if (!port_.isOpen() || bytes.empty())
@@ -138,10 +146,17 @@ void ComPort::OnError(QSerialPort::SerialPortError error)
         return;
     if (!port_.isOpen() || losing_)
         return;
+    // A full output queue (a line far slower than the writes) is no lost port: the bytes stay in
+    // the port's buffer and go out as the line takes them.
+    const QString reason = port_.errorString();
+    if (error != QSerialPort::ReadError &&
+        (reason == qt_error_string(EAGAIN) || reason == qt_error_string(EWOULDBLOCK))) {
+        port_.clearError();
+        return;
+    }
     // The port repeats this error in a tight loop once its other side is gone: report once, and
     // close outside the port's own signal.
     losing_ = true;
-    const QString reason = port_.errorString();
     QMetaObject::invokeMethod(
         this,
         [this, reason] {
