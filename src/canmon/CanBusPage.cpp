@@ -157,13 +157,12 @@ void CanBusPage::BuildLayout()
     FrameRate = AddCounter(bottom, "FrameRate", "Frames/s", this);
     bottom->addStretch(1);
 
-    auto* controls = new QHBoxLayout;
-    controls->addLayout(BuildCaptureRows(), 1);
-    controls->addWidget(BuildSendGroup(), 0, Qt::AlignBottom);
+    // One column, so the page fits a 1366-pixel screen beside the window's frame.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addLayout(bottom);
-    layout->addLayout(controls);
+    layout->addLayout(BuildCaptureRows());
+    layout->addWidget(BuildSendGroup(), 0, Qt::AlignLeft);
 }
 
 bool CanBusPage::eventFilter(QObject* watched, QEvent* event)

@@ -238,7 +238,8 @@ TEST_F(CapturePlayTest, ACaptureFolderRemovedMidCaptureStopsCaptureAndKeepsTheLi
     WaitForFrames(4);
     page->Decoder().CaptureTickCount = 100;
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write the capture file")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write the capture file"))
+        << messages.shown[0].text.toStdString();
     EXPECT_TRUE(messages.shown[0].text.contains("The 2 frames not yet written are kept"));
     EXPECT_FALSE(page->CheckBox_can_file->isChecked());
     EXPECT_EQ(page->CaptureLines.size(), 2u);
