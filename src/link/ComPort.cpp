@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #endif
 
@@ -124,6 +125,22 @@ std::string ComPort::Read(int maxBytes)
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
+namespace {
+
+// The other side of the port is still there (no hang-up or error on the descriptor).
+bool LineStillThere(qintptr handle)
+{
+#ifdef Q_OS_UNIX
+    pollfd fd{static_cast<int>(handle), POLLOUT, 0};
+    return poll(&fd, 1, 0) >= 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+#else
+    (void)handle;
+    return true;
+#endif
+}
+
+}  // namespace
+
 qint64 ComPort::UnsentBytes()
 {
     if (!port_.isOpen())
@@ -149,7 +166,7 @@ void ComPort::OnError(QSerialPort::SerialPortError error)
     // A full output queue (a line far slower than the writes) is no lost port: the bytes stay in
     // the port's buffer and go out as the line takes them.
     const QString reason = port_.errorString();
-    if (error != QSerialPort::ReadError &&
+    if (error != QSerialPort::ReadError && LineStillThere(port_.handle()) &&
         (reason == qt_error_string(EAGAIN) || reason == qt_error_string(EWOULDBLOCK))) {
         port_.clearError();
         return;

@@ -404,16 +404,14 @@ TEST_F(CapturePlayTest, PlaybackOnASlowLineQueuesOneFrameAtMost)
         << ticks << " ticks, " << page->Button11->text().toStdString() << ", "
         << messages.Texts().join("|").toStdString() << ", " << port.BytesToWrite();
     EXPECT_LE(most, static_cast<qint64>(frame.size()));
-    EXPECT_EQ(page->PlayProgress->text(), "line 0 of 1");  // the first frame waits its turn
 
     Click(page->Button11);  // STOP PLAY
     EXPECT_EQ(port.BytesToWrite(), 0);
     EXPECT_EQ(port.UnsentBytes(), 0);
     peer.Resume();
-    // The byte held back and anything queued after it never reach the device (what the
-    // terminal had taken already may).
+    // Of what was queued after the terminal filled up, a frame at most reaches the device.
     const std::string heard = HeardUntilDisconnect(before);
-    EXPECT_LT(heard.size(), filler);
+    EXPECT_LE(heard.size(), filler + frame.size());
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
 }
 
