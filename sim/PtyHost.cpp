@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -95,6 +96,15 @@ void PtyHost::Unplug()
     master_ = slave_ = -1;
 }
 
+void PtyHost::SetReading(bool on)
+{
+    reading_ = on;
+    // Two whole rounds: whatever the round under way had read is handed to the device by then.
+    const unsigned start = rounds_;
+    while (!stop_ && rounds_ - start < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 int PtyHost::ReadSpeed() const
 {
     termios settings{};
@@ -109,7 +119,10 @@ void PtyHost::Run()
     auto lastTaken = Clock::now();
     int speed = -1;
     while (!stop_) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+        ++rounds_;
+        const bool reading = reading_;
+        pollfd fds[2] = {{master_, static_cast<short>(reading ? POLLIN : 0), 0},
+                         {wakeRead_, POLLIN, 0}};
         if (!pending.empty())
             fds[0].events |= POLLOUT;
         poll(fds, 2, 1);
@@ -118,7 +131,7 @@ void PtyHost::Run()
 
         std::string received;
         char chunk[4096];
-        for (;;) {
+        while (reading) {
             const ssize_t n = read(master_, chunk, sizeof chunk);
             if (n <= 0)
                 break;

@@ -25,6 +25,10 @@ public:
     // The device is only touched under this lock; hold it to inspect or change the device.
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
 
+    // A stalled line: while off, the device reads nothing and what the program writes piles up in
+    // the terminal and then in the program. Returns once the host has taken note.
+    void SetReading(bool on);
+
     // Closes both sides, as if the adapter were pulled out; the host stops serving.
     void Unplug();
     void Stop();
@@ -41,6 +45,8 @@ private:
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> reading_{true};
+    std::atomic<unsigned> rounds_{0};
     std::thread thread_;
 };
 

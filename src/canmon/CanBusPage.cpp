@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -102,6 +104,7 @@ CanBusPage::CanBusPage(ProgramContext& context, QWidget* parent)
     }
     connect(&Show_can_msg, &QTimer::timeout, this, &CanBusPage::Show_can_msgTimer);
     connect(&Timer_timeout5s, &QTimer::timeout, this, &CanBusPage::Timer_timeout5sTimer);
+    connect(&Timer_can_send, &QTimer::timeout, this, &CanBusPage::Timer_can_sendTimer);
 
     clock_.start();
     ResetList();
@@ -145,21 +148,6 @@ void CanBusPage::BuildLayout()
     Button10->setObjectName(QStringLiteral("Button10"));
     connect(Button10, &QPushButton::clicked, this, &CanBusPage::Button10Click);
 
-    // Capture, playback and the send group belong to the connection's state rules already; they
-    // stay out of sight until their own handlers exist.
-    CheckBox_can_file = new QCheckBox(QStringLiteral("Capture in file"), this);
-    CheckBox_can_file->setObjectName(QStringLiteral("CheckBox_can_file"));
-    CheckBox_can_file->hide();
-    Button11 = new QPushButton(QStringLiteral("START PLAY"), this);
-    Button11->setObjectName(QStringLiteral("Button11"));
-    Button11->hide();
-    GroupBox6 = new QGroupBox(QStringLiteral("Send CAN frame"), this);
-    GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
-    Button_send_can = new QPushButton(QStringLiteral("SEN&D"), GroupBox6);
-    Button_send_can->setObjectName(QStringLiteral("Button_send_can"));
-    Button_send_can->setEnabled(false);
-    GroupBox6->hide();
-
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(start_LOG_mode, 0, Qt::AlignBottom);
     bottom->addWidget(Button10, 0, Qt::AlignBottom);
@@ -168,12 +156,13 @@ void CanBusPage::BuildLayout()
     BadFramesCount = AddCounter(bottom, "BadFramesCount", "Bad frames", this);
     FrameRate = AddCounter(bottom, "FrameRate", "Frames/s", this);
     bottom->addStretch(1);
-    bottom->addWidget(CheckBox_can_file, 0, Qt::AlignBottom);
-    bottom->addWidget(Button11, 0, Qt::AlignBottom);
+
+    // One column, so the page fits a 1366-pixel screen beside the window's frame.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addLayout(bottom);
-    layout->addWidget(GroupBox6);
+    layout->addLayout(BuildCaptureRows());
+    layout->addWidget(BuildSendGroup(), 0, Qt::AlignLeft);
 }
 
 bool CanBusPage::eventFilter(QObject* watched, QEvent* event)
@@ -272,27 +261,43 @@ void CanBusPage::FlushCaptureLines()
 {
     if (CaptureLines.empty())
         return;
+    if (!CheckBox_can_file->isChecked() || CaptureFileName.isEmpty()) {
+        // Lines a failed write left behind wait for the next capture file.
+        if (!captureFailed_)
+            CaptureLines.clear();
+        return;
+    }
     std::string text;
     for (const std::string& line : CaptureLines) {
         text += line;
         text += "\r\n";
     }
-    CaptureLines.clear();
-    if (!CheckBox_can_file->isChecked() || CaptureFileName.isEmpty())
-        return;
     QFile file(CaptureFileName);
     // Flushed here: a write that only reached the buffer fails at the close, unseen.
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
                          file.write(text.data(), static_cast<qint64>(text.size())) ==
                              static_cast<qint64>(text.size()) &&
                          file.flush();
-    if (written || captureFailureShown_)
+    if (written) {
+        CaptureLines.clear();
+        captureFailed_ = false;
         return;
-    // Once per connection, and not from inside the tick: decoding goes on under the box.
-    captureFailureShown_ = true;
-    const QString message = QStringLiteral("Cannot write the capture file %1:\r\n%2\r\n"
-                                           "Frames are not captured until it can be written.")
-                                .arg(CaptureFileName, file.errorString());
+    }
+    // Capture stops (the decoder goes on) and keeps what it could not write, within a bound.
+    captureFailed_ = true;
+    if (CaptureLines.size() > MaxKeptCaptureLines)
+        CaptureLines.erase(CaptureLines.begin(),
+                           CaptureLines.end() - static_cast<std::ptrdiff_t>(MaxKeptCaptureLines));
+    {
+        const QSignalBlocker quiet(CheckBox_can_file);
+        CheckBox_can_file->setChecked(false);
+    }
+    const QString message =
+        QStringLiteral("Cannot write the capture file %1:\r\n%2\r\nCapture has stopped. The %3 "
+                       "frames not yet written are kept for the next capture file you choose.")
+            .arg(QDir::toNativeSeparators(CaptureFileName), file.errorString())
+            .arg(CaptureLines.size());
+    // Not from inside the tick: decoding goes on under the box.
     QTimer::singleShot(0, this, [this, message] {
         ShowMessageBox(this, message, MsgKind::Error, MsgButtons::Ok);
     });

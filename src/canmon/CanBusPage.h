@@ -1,22 +1,27 @@
 #pragma once
 // The "CAN bus input" page: LOG mode on the device, the live list of CAN identifiers, the frame
-// counters and the bus report popup.
+// counters, the bus report popup, capture to a file, playback of a file and the send group.
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "canmon/CanDisplayList.h"
 #include "canmon/CanStreamDecoder.h"
 #include "canmon/FrameRate.h"
+#include "canmon/PlayFile.h"
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 
 namespace tv {
 
@@ -36,8 +41,19 @@ public:
     QLineEdit* BadFramesCount;    // "Bad frames"
     QLineEdit* FrameRate;         // "Frames/s"
     QCheckBox* CheckBox_can_file;  // "Capture in file"
+    QLineEdit* Edit23;             // the capture file
+    QPushButton* ExportCandump;    // a capture file saved as a candump log
+    QCheckBox* CheckBox36;         // "Play by file"
+    QLineEdit* Edit24;             // the play file, read-only: the file shown is the file played
+    QCheckBox* RecordedTiming;     // pace playback by the file's timestamps
     QPushButton* Button11;         // "START PLAY"
-    QGroupBox* GroupBox6;          // "Send CAN frame", never shown
+    QLabel* PlayProgress;          // "line n of m"
+    QGroupBox* GroupBox6;          // "Send CAN frame"
+    QRadioButton* RadioButton_11bits;
+    QRadioButton* RadioButton_29bits;
+    QLineEdit* Edit21;  // "ID CAN"
+    QLineEdit* Edit22;  // "Length"
+    std::array<QLineEdit*, 8> Edit_digit{};
     QPushButton* Button_send_can;
 
     QTimer Show_can_msg;     // 50 ms, one shot: evaluates a service frame
@@ -52,6 +68,10 @@ public:
     std::vector<std::string> CaptureLines;
     // The capture file; empty while none is chosen.
     QString CaptureFileName;
+    // The play file; empty while none is chosen.
+    QString PlayFileName;
+    // Lines kept after a failed capture write wait for the next capture file, at most this many.
+    static constexpr std::size_t MaxKeptCaptureLines = 200000;
     // The data text of the last service frame, for Show_can_msg.
     std::string PendingServicePayload;
 
@@ -60,6 +80,14 @@ public:
     void ListBox1DblClick();
     void Show_can_msgTimer();
     void Timer_timeout5sTimer();
+    void CheckBox_can_fileChange(bool checked);
+    void CheckBox36Change(bool checked);
+    void Button11Click();
+    void Timer_can_sendTimer();
+    void ExportCandumpClick();
+    void Edit21EditingDone();
+    void Edit22EditingDone();
+    void Button_send_canClick();
 
     // The list and the display lines hold the header alone, which is selected.
     void ResetList();
@@ -76,6 +104,11 @@ protected:
 
 private:
     void BuildLayout();
+    QLayout* BuildCaptureRows();
+    QGroupBox* BuildSendGroup();
+    // Playback stops; what is still queued for the port is dropped.
+    void StopPlayback();
+    void ShowPlayProgress();
     void Connect();
     void Disconnect();
     // The local half of DISCONNECT up to the device's exchange.
@@ -97,7 +130,12 @@ private:
     LocalDateTime frameTime_;  // the local time of the millisecond timeTakenAtMs_
     qint64 timeTakenAtMs_ = -1;
     std::vector<std::string> shownLines_;  // what ListBox1 holds, to change only changed rows
-    bool captureFailureShown_ = false;
+    bool captureFailed_ = false;  // the last capture write failed: lines are kept
+    PlayFile playFile_;
+    std::optional<PlayFile::Next> playPending_;  // read, not yet written
+    QElapsedTimer playClock_;
+    std::optional<std::int64_t> playBaseMicros_;  // recorded timing: the file's time at ...
+    qint64 playBaseElapsedUs_ = 0;                // ... this moment of playClock_
 };
 
 }  // namespace tv

@@ -64,7 +64,6 @@ void CanBusPage::Connect()
     link.Timer_serial.stop();
     decoder_.Start();
     rate_.Restart(decoder_.Frames(), clock_.elapsed());
-    captureFailureShown_ = false;
     CheckBox_can_file->setEnabled(false);
     context_.stop_WaitState();
     start_LOG_mode->setText(DisconnectCaption);
@@ -86,10 +85,8 @@ void CanBusPage::StopLogMode()
     Timer_timeout5s.stop();
     // A report evaluated now would show the popup again, under the overlay or after the end.
     Show_can_msg.stop();
-    if (Timer_can_send.isActive()) {
-        Timer_can_send.stop();
-        Button11->setText(QStringLiteral("START PLAY"));
-    }
+    if (Timer_can_send.isActive())
+        StopPlayback();
     decoder_.Stop();
     // What was captured belongs to this connection's file, not to whatever file comes next.
     FlushCaptureLines();

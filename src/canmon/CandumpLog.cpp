@@ -142,8 +142,11 @@ std::string FormatCandumpLine(std::int64_t unixMicros, std::string_view frame,
     StreamFrameTexts texts;
     DescribeStreamFrame(frame, texts);
     const bool extended = texts.idLen == "29";
+    // An 11-bit mark byte of 0xA8 or more, or a first 29-bit byte of 0x20 or more, carries an
+    // identifier no CAN frame has.
     if (texts.IsService() || texts.dataCount < 0 ||
-        static_cast<std::size_t>(texts.dataCount) > MaxCanData)
+        static_cast<std::size_t>(texts.dataCount) > MaxCanData ||
+        texts.identifierKey > (extended ? 0x1FFFFFFFu : 0x7FFu))
         return {};
     const std::size_t dataStart = extended ? 5 : 3;
     if (unixMicros < 0)

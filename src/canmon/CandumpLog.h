@@ -16,8 +16,8 @@ inline constexpr std::string_view CandumpInterface = "can0";
 bool IsValidStreamFrame(std::string_view frame);
 
 // The candump line (without a line end) of one stream frame. Empty for a service frame, for
-// bytes that are no valid stream frame and for a frame of more than eight data bytes, none of
-// which is a CAN frame on the bus. Times before 1970 are written as 0.
+// bytes that are no valid stream frame, for a frame of more than eight data bytes and for an
+// identifier above 0x7FF (11-bit) or 0x1FFFFFFF (29-bit), none of which is a CAN frame on the bus. Times before 1970 are written as 0.
 std::string FormatCandumpLine(std::int64_t unixMicros, std::string_view frame,
                               std::string_view interfaceName = CandumpInterface);
 

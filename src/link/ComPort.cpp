@@ -2,7 +2,10 @@
 
 #include <QMetaObject>
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #endif
 
@@ -100,6 +103,12 @@ void ComPort::Purge()
         port_.clear(QSerialPort::AllDirections);
 }
 
+void ComPort::PurgeOutput()
+{
+    if (port_.isOpen())
+        port_.clear(QSerialPort::Output);
+}
+
 void ComPort::Write(std::string_view bytes)
 {
     if (!port_.isOpen() || bytes.empty())
@@ -115,6 +124,22 @@ std::string ComPort::Read(int maxBytes)
     const QByteArray data = port_.read(maxBytes);
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
+
+namespace {
+
+// The other side of the port is still there (no hang-up or error on the descriptor).
+bool LineStillThere(qintptr handle)
+{
+#ifdef Q_OS_UNIX
+    pollfd fd{static_cast<int>(handle), POLLOUT, 0};
+    return poll(&fd, 1, 0) >= 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+#else
+    (void)handle;
+    return true;
+#endif
+}
+
+}  // namespace
 
 qint64 ComPort::UnsentBytes()
 {
@@ -138,10 +163,17 @@ void ComPort::OnError(QSerialPort::SerialPortError error)
         return;
     if (!port_.isOpen() || losing_)
         return;
+    // A full output queue (a line far slower than the writes) is no lost port: the bytes stay in
+    // the port's buffer and go out as the line takes them.
+    const QString reason = port_.errorString();
+    if (error != QSerialPort::ReadError && LineStillThere(port_.handle()) &&
+        (reason == qt_error_string(EAGAIN) || reason == qt_error_string(EWOULDBLOCK))) {
+        port_.clearError();
+        return;
+    }
     // The port repeats this error in a tight loop once its other side is gone: report once, and
     // close outside the port's own signal.
     losing_ = true;
-    const QString reason = port_.errorString();
     QMetaObject::invokeMethod(
         this,
         [this, reason] {

@@ -40,6 +40,8 @@ public:
 
     // Drops every byte received but not read and every byte not yet sent.
     void Purge();
+    // Drops every byte not yet sent, the system driver's queue included; input stays.
+    void PurgeOutput();
     void Write(std::string_view bytes);
     // What has arrived, at most maxBytes; never waits.
     std::string Read(int maxBytes);
@@ -48,6 +50,8 @@ public:
     // Bytes written but not yet handed to the line: the program's buffer and the system
     // driver's queue (an adapter's own buffer is not counted).
     qint64 UnsentBytes();
+    // Bytes the program's own buffer holds for the port (QSerialPort::bytesToWrite).
+    qint64 BytesToWrite() const { return port_.isOpen() ? port_.bytesToWrite() : 0; }
 
 signals:
     // The port went away while open (adapter pulled, device side closed). It is already closed.

@@ -17,6 +17,7 @@
 #include "link/Protocol.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
+#include "support/ScriptedFiles.h"
 
 namespace tv::test {
 namespace {
@@ -311,9 +312,9 @@ protected:
     void SetUp() override
     {
         CanPageTest::SetUp();
-        page->CaptureFileName = FolderPath() + "/first.log";
-        QFile(page->CaptureFileName).open(QIODevice::WriteOnly);
+        files.next = FolderPath() + "/first.log";
         page->CheckBox_can_file->setChecked(true);
+        ASSERT_EQ(page->CaptureFileName, files.next);
     }
     // Connects, then takes `count` frames with no refresh tick in between.
     void CaptureWithoutRefresh(int count)
@@ -338,6 +339,8 @@ protected:
         EXPECT_EQ(lines.takeLast(), "");
         return lines;
     }
+
+    ScriptedFiles files;
 };
 
 TEST_F(CaptureQueueTest, DisconnectWritesTheQueuedLines)

@@ -59,10 +59,10 @@ protected:
         ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT")
             << messages.Texts().join("|").toStdString();
     }
-    // The device's bus report arrives and the user presses OK.
-    void DismissPopup()
+    // The device's bus report arrives and the user presses OK. Only state 0 allows playback.
+    void DismissPopup(unsigned state = 0x1)
     {
-        peer.Send(ReportFrame(0x1, 250, 0));
+        peer.Send(ReportFrame(state, 250, 0));
         ASSERT_TRUE(WaitUntil([&] { return popup->isVisible() && !popup->Button1->isHidden(); }));
         Click(popup->Button1);
         ASSERT_FALSE(popup->isVisible());

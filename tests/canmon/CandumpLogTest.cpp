@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 11 data bytes fit a stream frame but no CAN frame
         ExportCase{"MoreThanEightDataBytes", "0045640.0000000000 0FA1230102030405060708090A0B15",
                    0, CandumpExport::NotAFrame, ""},
+        // the mark byte C3 would make identifier 0x23A4, which no 11-bit frame has
+        ExportCase{"StandardIdentifierBeyond11Bits",
+                   "0045640.5123456789 0CC3A480C0000000E0FFFF91", 0, CandumpExport::NotAFrame, ""},
+        ExportCase{"ExtendedIdentifierBeyond29Bits", "0045640.5123456789 0621A3AABB2F", 0,
+                   CandumpExport::NotAFrame, ""},
         ExportCase{"NoTimestamp", "x045640.0000000000 06A123AABB2F", 0,
                    CandumpExport::NotAFrame, ""},
         ExportCase{"NotHex", "0045640.0000000000 hello world", 0, CandumpExport::NotAFrame,

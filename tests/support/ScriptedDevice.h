@@ -73,6 +73,9 @@ public:
         With([&](ScriptedDevice& d) { d.Send(bytes, delayMs); });
     }
     void Unplug() { host_->Unplug(); }
+    // The device stops reading (a line far slower than the writes) and reads again.
+    void Stall() { host_->SetReading(false); }
+    void Resume() { host_->SetReading(true); }
     // Unplugs the device (from the GUI thread's event loop) as soon as it has heard `text`, as a
     // cable pulled in the middle of an exchange.
     void UnplugOnHearing(std::string text);

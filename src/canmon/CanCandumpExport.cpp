@@ -1,0 +1,102 @@
+// A capture file saved as a candump log, for the Linux CAN tools.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include "app/FileDialogs.h"
+#include "app/Messages.h"
+#include "app/ProgramContext.h"
+#include "app/SettingsFile.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/CandumpLog.h"
+
+namespace tv {
+
+namespace {
+
+// The local zone's offset from UTC at the capture's first timestamp (a capture that spans a
+// change of summer time keeps the first offset).
+std::int64_t UtcOffsetAt(std::string_view firstLine)
+{
+    const auto micros = CaptureLineMicros(firstLine);
+    if (!micros)
+        return QDateTime::currentDateTime().offsetFromUtc();
+    const QDateTime local(QDate(1899, 12, 30).addDays(*micros / 86'400'000'000),
+                          QTime(0, 0).addMSecs(static_cast<int>(*micros % 86'400'000'000 / 1000)));
+    return local.offsetFromUtc();
+}
+
+}  // namespace
+
+void CanBusPage::ExportCandumpClick()
+{
+    FileDialogRequest open;
+    open.title = QStringLiteral("Capture file to export");
+    open.directory = QString::fromStdString(context_.settings->values.DIR_CAN_LOG);
+    open.filter = QStringLiteral("Orvex log file (*.log)");
+    open.defaultSuffix = QStringLiteral("log");
+    const QString source = GetOpenFileName(this, open);
+    if (source.isEmpty())
+        return;
+    QFile in(source);
+    if (!QFileInfo(source).isFile() || !in.open(QIODevice::ReadOnly)) {
+        ShowMessageBox(this,
+                       QStringLiteral("The capture file cannot be read:\r\n%1\r\n%2")
+                           .arg(QDir::toNativeSeparators(source),
+                                in.isOpen() ? in.errorString() : QStringLiteral("No such file.")),
+                       MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+
+    FileDialogRequest save;
+    save.title = QStringLiteral("Save as candump log");
+    save.directory = QFileInfo(source).absolutePath();
+    save.fileName = QFileInfo(source).completeBaseName() + QStringLiteral("-candump.log");
+    save.filter = QStringLiteral("candump log (*.log)");
+    save.defaultSuffix = QStringLiteral("log");
+    save.confirmOverwrite = true;
+    const QString target = GetSaveFileName(this, save);
+    if (target.isEmpty())
+        return;
+
+    std::string text;
+    CandumpExportCounts counts;
+    std::int64_t offset = 0;
+    bool first = true;
+    while (!in.atEnd()) {
+        const QByteArray line = in.readLine(4096);
+        const std::string_view view(line.constData(), static_cast<std::size_t>(line.size()));
+        if (first && CaptureLineMicros(view)) {
+            offset = UtcOffsetAt(view);
+            first = false;
+        }
+        const CandumpExportCounts part = CaptureTextToCandump(view, offset, text);
+        counts.written += part.written;
+        counts.service += part.service;
+        counts.notFrames += part.notFrames;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !out.commit()) {
+        ShowMessageBox(this,
+                       QStringLiteral("The candump log cannot be saved to\r\n%1\r\n%2")
+                           .arg(QDir::toNativeSeparators(target), out.errorString()),
+                       MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
+    ShowMessageBox(this,
+                   QStringLiteral("%1 frames saved to\r\n%2\r\n%3 service frames and %4 lines "
+                                  "that are no CAN frame were left out.")
+                       .arg(counts.written)
+                       .arg(QDir::toNativeSeparators(target))
+                       .arg(counts.service)
+                       .arg(counts.notFrames),
+                   MsgKind::Information, MsgButtons::Ok);
+}
+
+}  // namespace tv

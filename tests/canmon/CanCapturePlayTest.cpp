@@ -1,0 +1,419 @@
+// Capture to a file, candump export and playback on the CAN page, against a scripted device.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "CanPageFixture.h"
+#include "app/SettingsFile.h"
+#include "canmon/CandumpLog.h"
+#include "link/Protocol.h"
+#include "link/TForm2.h"
+#include "support/HexBytes.h"
+#include "support/ScriptedFiles.h"
+
+namespace tv::test {
+namespace {
+
+const std::string ExitFrame(FmsControlFrame);
+constexpr unsigned Playable = 0x0;  // the bus report's state that allows playback
+
+class CapturePlayTest : public CanPageTest {
+protected:
+    QString Path(const QString& name) const { return FolderPath() + "/" + name; }
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("cannot read");
+    }
+    // The user ticks "Capture in file" or "Play by file" and the dialog answers `path`.
+    void Choose(QCheckBox* box, const QString& path)
+    {
+        files.next = path;
+        box->setChecked(false);
+        box->setChecked(true);
+    }
+    // Plays until the device has heard `bytes` bytes since `from`, then presses STOP PLAY.
+    void PlayUntilHeard(std::size_t from, std::size_t bytes)
+    {
+        Click(page->Button11);
+        ASSERT_EQ(page->Button11->text(), "STOP PLAY") << messages.Texts().join("|").toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return HeardSince(from).size() >= bytes; }));
+        Click(page->Button11);
+        EXPECT_EQ(page->Button11->text(), "START PLAY");
+        EXPECT_FALSE(page->Timer_can_send.isActive());
+    }
+    // What the device heard from `from` on, up to DISCONNECT's exit frame.
+    std::string HeardUntilDisconnect(std::size_t from)
+    {
+        Click(page->start_LOG_mode);
+        const std::string heard = HeardSince(from);
+        const std::size_t exit = heard.find(ExitFrame);
+        EXPECT_NE(exit, std::string::npos);
+        return heard.substr(0, exit);
+    }
+
+    ScriptedFiles files;
+};
+
+// Whole repeats of `frames`, ending after any whole frame.
+void ExpectRepeats(const std::string& heard, const std::string& frames)
+{
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(heard.size(), 2 * frames.size()) << "the file was not repeated";
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], frames[i % frames.size()]) << "at byte " << i;
+    // The last frame heard is whole.
+    const std::size_t end = heard.size() % frames.size();
+    std::size_t boundary = 0;
+    while (boundary < end)
+        boundary += static_cast<unsigned char>(frames[boundary]);
+    EXPECT_EQ(boundary, end) << "a frame cut short";
+}
+
+struct RoundTripCase {
+    const char* name;
+    bool candump;
+};
+
+class RoundTripTest : public CapturePlayTest,
+                      public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
+{
+    Choose(page->CheckBox_can_file, Path("capture.log"));
+    ASSERT_TRUE(page->CheckBox_can_file->isChecked());
+    EXPECT_EQ(page->Edit23->text(), QDir::toNativeSeparators(Path("capture.log")));
+    EXPECT_EQ(files.requests.back().filter, "Orvex log file (*.log)");
+    ConnectLogMode();
+    const std::string report = ReportFrame(Playable, 250, 0);
+    DismissPopup(Playable);
+    const std::string traffic = Frame(true, 0x18FEF100, 1) + Frame(false, 0x384, 2) +
+                                BuildStreamFrame(false, 0x7FF, "\x01") +
+                                BuildStreamFrame(true, 0x123, "");
+    peer.Send(traffic);
+    WaitForFrames(1 + 4);
+    Click(page->start_LOG_mode);  // DISCONNECT writes what is queued
+
+    QString played = Path("capture.log");
+    std::string expected = report + traffic;  // service frames are captured and played too
+    if (GetParam().candump) {
+        const QStringList answers{Path("capture.log"), Path("dump.log")};
+        const int asked = static_cast<int>(files.requests.size());
+        files.during = [&] {
+            files.next = answers.value(static_cast<int>(files.requests.size()) - asked - 1);
+        };
+        Click(page->ExportCandump);
+        files.during = nullptr;
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.shown[0].text.startsWith("4 frames saved to"))
+            << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(messages.shown[0].text.endsWith(
+            "1 service frames and 0 lines that are no CAN frame were left out."))
+            << messages.shown[0].text.toStdString();
+        messages.shown.clear();
+        const QList<QByteArray> lines = ReadFile(Path("dump.log")).split('\n');
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_TRUE(lines[0].endsWith(") can0 18FEF100#0101020304050607")) << lines[0].data();
+        EXPECT_TRUE(lines[1].endsWith(") can0 384#0201020304050607"));
+        EXPECT_TRUE(lines[2].endsWith(") can0 7FF#01"));
+        EXPECT_TRUE(lines[3].endsWith(") can0 00000123#"));
+        played = Path("dump.log");
+        expected = traffic;
+    }
+
+    Choose(page->CheckBox36, played);
+    EXPECT_TRUE(page->Edit24->isReadOnly());
+    EXPECT_EQ(page->PlayProgress->text(), GetParam().candump ? "line 0 of 4" : "line 0 of 5");
+    ConnectLogMode();
+    DismissPopup(Playable);
+    const std::size_t before = peer.Received().size();
+    PlayUntilHeard(before, 2 * expected.size() + 3);
+    ExpectRepeats(HeardUntilDisconnect(before), expected);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
+                         ::testing::Values(RoundTripCase{"CaptureFile", false},
+                                           RoundTripCase{"CandumpLog", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// START PLAY refuses in the design's order: port, file, connection.
+struct RefusalCase {
+    const char* name;
+    bool portOpen;
+    bool fileChosen;
+    bool fileDeleted;
+    const char* message;
+};
+
+class RefusalTest : public CapturePlayTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, StartPlayRefuses)
+{
+    const RefusalCase& c = GetParam();
+    WriteFile(Path("play.log"), "0045640.5123456789 06A123AABB2F\r\n");
+    if (c.fileChosen)
+        Choose(page->CheckBox36, Path("play.log"));
+    if (c.fileDeleted)
+        QFile::remove(Path("play.log"));
+    if (c.portOpen)
+        OpenDevicePort();
+    const std::size_t before = peer.Received().size();
+    Click(page->Button11);
+    ASSERT_EQ(messages.Texts(), QStringList{c.message});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(form1->Form2()->isVisible(), !c.portOpen);
+    EXPECT_EQ(page->Button11->text(), "START PLAY");
+    EXPECT_FALSE(page->Timer_can_send.isActive());
+    EXPECT_EQ(HeardSince(before), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"PortClosed", false, true, false, "Please connect to serial port first!"},
+        RefusalCase{"NoPlayFile", true, false, false, "Input file is not existing"},
+        RefusalCase{"PlayFileDeleted", true, true, true, "Input file is not existing"},
+        RefusalCase{"NotConnected", true, true, false, "Please connect in CAN log mode."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CapturePlayTest, CancelledDialogsLeaveNoFileChosen)
+{
+    Choose(page->CheckBox36, Path("missing.log"));
+    EXPECT_EQ(messages.Texts(), QStringList{"File not exist !!!"});
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+    EXPECT_FALSE(page->CheckBox36->isChecked());
+
+    Choose(page->CheckBox_can_file, "");
+    Choose(page->CheckBox36, "");
+    EXPECT_FALSE(page->CheckBox_can_file->isChecked());
+    EXPECT_FALSE(page->CheckBox36->isChecked());
+    EXPECT_EQ(page->Edit23->text(), "...");
+    EXPECT_TRUE(page->CaptureFileName.isEmpty());
+    EXPECT_TRUE(page->PlayFileName.isEmpty());
+    const QString canLog = QString::fromStdString(form1->Context().settings->values.DIR_CAN_LOG);
+    for (const FileDialogRequest& request : files.requests)
+        EXPECT_EQ(request.directory, canLog);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+// The capture file's folder becomes the dialogs' folder when it is longer than five characters.
+TEST_F(CapturePlayTest, TheCaptureFolderIsRemembered)
+{
+    QDir(FolderPath()).mkdir("sub");
+    WriteFile(Path("sub/old.log"), "old content");
+    Choose(page->CheckBox_can_file, Path("sub/old.log"));
+    EXPECT_EQ(ReadFile(Path("sub/old.log")), "");  // replaced, not appended to
+    EXPECT_EQ(form1->Context().settings->values.DIR_CAN_LOG, (Path("sub") + "/").toStdString());
+    EXPECT_TRUE(ReadFile(Path("Tarnivolator.ini")).contains(Path("sub").toUtf8() + "/"));
+
+    Choose(page->CheckBox_can_file, "/tmp/tv-capture-test.log");  // "/tmp/" is five characters
+    QFile::remove("/tmp/tv-capture-test.log");
+    EXPECT_EQ(form1->Context().settings->values.DIR_CAN_LOG, (Path("sub") + "/").toStdString());
+}
+
+TEST_F(CapturePlayTest, ACaptureFolderRemovedMidCaptureStopsCaptureAndKeepsTheLines)
+{
+    QDir(FolderPath()).mkdir("sub");
+    Choose(page->CheckBox_can_file, Path("sub/capture.log"));
+    ConnectLogMode();
+    DismissPopup(Playable);
+    peer.Send(Frame(true, 0x18FEF100, 1));
+    WaitForFrames(2);
+    ASSERT_TRUE(WaitUntil([&] { return page->CaptureLines.empty(); }));
+    ASSERT_TRUE(QDir(Path("sub")).removeRecursively());
+
+    page->Decoder().CaptureTickCount = -100000;  // the next frames queue up together
+    peer.Send(Frame(true, 0x18FEF100, 2) + Frame(true, 0x18FEF100, 3));
+    WaitForFrames(4);
+    page->Decoder().CaptureTickCount = 100;
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write the capture file"))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("The 2 frames not yet written are kept"));
+    EXPECT_FALSE(page->CheckBox_can_file->isChecked());
+    EXPECT_EQ(page->CaptureLines.size(), 2u);
+    // Decoding goes on, without capture and without more messages.
+    peer.Send(Frame(false, 0x384, 4));
+    WaitForFrames(5);
+    EXPECT_TRUE(WaitUntil([&] { return page->LabeledEdit8->text() == "5"; }));
+    EXPECT_EQ(page->CaptureLines.size(), 2u);
+    Click(page->start_LOG_mode);
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
+
+    // The kept lines go to the next capture file.
+    Choose(page->CheckBox_can_file, Path("again.log"));
+    const QList<QByteArray> lines = ReadFile(Path("again.log")).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    StreamFrameTexts texts;
+    DescribeStreamFrame(Frame(true, 0x18FEF100, 3), texts);
+    EXPECT_EQ(lines[1].mid(19).trimmed().toStdString(), texts.raw);
+    EXPECT_TRUE(page->CaptureLines.empty());
+}
+
+// Files that are no capture file: nothing but valid frames goes out, and one message at most.
+struct BadFileCase {
+    const char* name;
+    QByteArray content;
+    const char* frames;  // what is played, as hexadecimal pairs
+    int skipped;
+};
+
+class BadPlayFileTest : public CapturePlayTest,
+                        public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadPlayFileTest, SendsOnlyValidFrames)
+{
+    const BadFileCase& c = GetParam();
+    WriteFile(Path("bad.log"), c.content);
+    Choose(page->CheckBox36, Path("bad.log"));
+    ASSERT_TRUE(page->CheckBox36->isChecked()) << messages.Texts().join("|").toStdString();
+    ConnectLogMode();
+    DismissPopup(Playable);
+    const std::size_t before = peer.Received().size();
+    const std::string frames = tv::testing::Bytes(c.frames);
+    // Twice through the file, and some ticks more.
+    int ticks = 0;
+    int passes = 0;
+    QString shown;
+    QObject::connect(&page->Timer_can_send, &QTimer::timeout, page, [&] {
+        ++ticks;
+        const QStringList words = page->PlayProgress->text().split(' ');
+        passes += words.size() == 4 && words[1] == words[3] && page->PlayProgress->text() != shown;
+        shown = page->PlayProgress->text();
+    });
+    Click(page->Button11);
+    ASSERT_TRUE(WaitUntil([&] {
+        return HeardSince(before).size() >= 2 * frames.size() && ticks >= 50 && passes >= 1;
+    })) << page->PlayProgress->text().toStdString();
+    Click(page->Button11);
+    const std::string heard = HeardUntilDisconnect(before);
+    if (frames.empty()) {
+        EXPECT_EQ(heard, "");
+    } else {
+        ExpectRepeats(heard, frames);
+    }
+    if (c.skipped == 0) {
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+        ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
+        EXPECT_TRUE(messages.shown[0].text.endsWith(
+            " lines of the play file are not CAN frames and were not sent."));
+        EXPECT_GE(messages.shown[0].text.section(' ', 0, 0).toInt(), c.skipped);
+    }
+}
+
+QByteArray RandomBytes()
+{
+    QByteArray bytes;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 50000; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes.append(static_cast<char>(x >> 24));
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPlayFileTest,
+    ::testing::Values(
+        BadFileCase{"Empty", "", "", 0},
+        BadFileCase{"RandomBytes", RandomBytes(), "", 1},
+        BadFileCase{"LongLine",
+                    QByteArray(200000, '0') + "\n0045640.5123456789 06A123AABB2F\n",
+                    "06 A1 23 AA BB 2F", 1},
+        BadFileCase{"MixedLineEnds",
+                    "0045640.5123456789 06A123AABB2F\r\n0045640.5123456789 0618FEF1000D\n"
+                    "0045640.5123456789 06A123AABB2E\n",
+                    "06 A1 23 AA BB 2F 06 18 FE F1 00 0D", 1},
+        BadFileCase{"CandumpWithOddLines",
+                    "(1.000000) can0 123#AABB\r\nnot a line\r\n(2.000000) can0 123#R\r\n",
+                    "06 A1 23 AA BB 2F", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CapturePlayTest, ADirectoryIsNoPlayFile)
+{
+    Choose(page->CheckBox36, FolderPath());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The play file cannot be opened:"));
+    EXPECT_FALSE(page->CheckBox36->isChecked());
+}
+
+TEST_F(CapturePlayTest, APlayFileThatVanishesStopsPlaybackWithOneMessage)
+{
+    WriteFile(Path("play.log"), "0045640.5123456789 06A123AABB2F\r\n");
+    Choose(page->CheckBox36, Path("play.log"));
+    ConnectLogMode();
+    DismissPopup(Playable);
+    const std::size_t before = peer.Received().size();
+    Click(page->Button11);
+    ASSERT_TRUE(WaitUntil([&] { return !HeardSince(before).empty(); }));
+    QFile::remove(Path("play.log"));
+    ASSERT_TRUE(WaitUntil([&] { return !page->Timer_can_send.isActive(); }));
+    ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith("The play file cannot be read:"));
+    EXPECT_TRUE(messages.shown[0].text.endsWith("Playback has stopped."));
+    EXPECT_EQ(page->Button11->text(), "START PLAY");
+    EXPECT_FALSE(page->CheckBox36->isChecked());
+}
+
+// At 9600 baud a frame every 5 ms is more than the line carries: the program holds at most one
+// frame, and STOP PLAY drops what still waits.
+TEST_F(CapturePlayTest, PlaybackOnASlowLineQueuesOneFrameAtMost)
+{
+    const std::string frame = Frame(true, 0x18FEF100, 9);
+    StreamFrameTexts texts;
+    DescribeStreamFrame(frame, texts);
+    WriteFile(Path("play.log"), "0045640.5123456789 " + QByteArray::fromStdString(texts.raw));
+    Choose(page->CheckBox36, Path("play.log"));
+    ConnectLogMode();
+    DismissPopup(Playable);
+    ComPort& port = form1->Link().ComPort1;
+    port.SetBaudRate(9600);
+    ASSERT_TRUE(WaitUntil([&] { return peer.With([](ScriptedDevice& d) { return d.speed; }) ==
+                                       9600; }));
+    peer.Stall();
+    const std::size_t before = peer.Received().size();
+    // The stalled line's terminal is filled byte by byte until the port holds one byte back:
+    // the line is as far behind as a 9600-baud line gets after seconds of playback.
+    std::size_t filler = 0;
+    for (; port.BytesToWrite() == 0; ++filler) {
+        port.Write(frame.substr(filler % frame.size(), 1));
+        ASSERT_LT(filler, 10'000'000u) << "the terminal takes everything";
+    }
+
+    qint64 most = 0;
+    int ticks = 0;
+    QObject::connect(&page->Timer_can_send, &QTimer::timeout, page, [&] {
+        ++ticks;
+        most = std::max(most, port.BytesToWrite());
+    });
+    Click(page->Button11);
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 100; }))
+        << ticks << " ticks, " << page->Button11->text().toStdString() << ", "
+        << messages.Texts().join("|").toStdString() << ", " << port.BytesToWrite();
+    EXPECT_LE(most, static_cast<qint64>(frame.size()));
+
+    Click(page->Button11);  // STOP PLAY
+    EXPECT_EQ(port.BytesToWrite(), 0);
+    EXPECT_EQ(port.UnsentBytes(), 0);
+    peer.Resume();
+    // Of what was queued after the terminal filled up, a frame at most reaches the device.
+    const std::string heard = HeardUntilDisconnect(before);
+    EXPECT_LE(heard.size(), filler + frame.size());
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+}  // namespace
+}  // namespace tv::test
