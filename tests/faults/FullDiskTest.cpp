@@ -95,7 +95,7 @@ public:
         CanBusPage* page = form1->TabSheet_can_network;
         ClickTab(1);
         Connect();
-        page->CaptureFileName = "/dev/full";
+        files.next = "/dev/full";
         page->CheckBox_can_file->setChecked(true);
         Click(page->start_LOG_mode);
         ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT");

@@ -77,9 +77,10 @@ public:
         CanBusPage* page = form1->TabSheet_can_network;
         ClickTab(1);
         Connect();
-        page->CaptureFileName = FolderPath() + "/capture.log";
-        QFile(page->CaptureFileName).open(QIODevice::WriteOnly);
+        ScriptedFiles files;
+        files.next = FolderPath() + "/capture.log";
         page->CheckBox_can_file->setChecked(true);
+        ASSERT_EQ(page->CaptureFileName, files.next);
         Strike(LogFrames(60));
         Click(page->start_LOG_mode);
     }
