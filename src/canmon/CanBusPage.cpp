@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -24,15 +23,6 @@
 namespace tv {
 
 namespace {
-
-LocalDateTime LocalNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-            time.msec()};
-}
 
 QString Latin1(const std::string& text)
 {

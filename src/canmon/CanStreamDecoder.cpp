@@ -1,5 +1,7 @@
 #include "canmon/CanStreamDecoder.h"
 
+#include <QDateTime>
+
 #include "canmon/StreamFrameLoop.h"
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
@@ -14,6 +16,15 @@ constexpr int RefreshEvery = 21;
 constexpr int ReadLimit = 32000;
 
 }  // namespace
+
+LocalDateTime LocalNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+            time.msec()};
+}
 
 void CanStreamView::LetMessagesRun()
 {

@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "canmon/CanLines.h"
 #include "canmon/StreamFrame.h"
 
 namespace tv {
 
 class DeviceLink;
+
+// The clock a frame's time is read from when it arrives.
+LocalDateTime LocalNow();
 
 // What the decoder needs of the page.
 class CanStreamView {

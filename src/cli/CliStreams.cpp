@@ -19,15 +19,6 @@ namespace tv::cli {
 
 namespace {
 
-LocalDateTime LocalNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
-            time.msec()};
-}
-
 // Standard output, or the -o file.
 class Sink {
 public:
@@ -80,6 +71,21 @@ std::string FrameBytes(std::string_view hex)
     for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
         bytes += static_cast<char>(HexPairValue(hex.substr(at, 2)).value_or(0));
     return bytes;
+}
+
+// The exit status of a stream that ended on a lost port or an unwritable -o file; 0 otherwise.
+int StreamFailure(const Options& options, const Console& console, const Session& session,
+                  const Sink& sink)
+{
+    if (!session.LostMessage().isEmpty()) {
+        console.Error(session.LostMessage().toStdString());
+        return ExitDevice;
+    }
+    if (sink.Failed()) {
+        console.Error("cannot write " + options.output.toStdString());
+        return ExitUsage;
+    }
+    return ExitOk;
 }
 
 class CaptureView : public CanStreamView {
@@ -148,14 +154,8 @@ int RunLog(const Options& options, const Console& console)
         LeaveLogMode(link, options.baud);
     console.Note(std::to_string(decoder.Frames()) + " frames, " +
                  std::to_string(decoder.BadFrames()) + " bad");
-    if (!session.LostMessage().isEmpty()) {
-        console.Error(session.LostMessage().toStdString());
-        return ExitDevice;
-    }
-    if (sink.Failed()) {
-        console.Error("cannot write " + options.output.toStdString());
-        return ExitUsage;
-    }
+    if (const int failed = StreamFailure(options, console, session, sink))
+        return failed;
     return ExitOk;
 }
 
@@ -189,14 +189,8 @@ int RunOutput(const Options& options, const Console& console)
     WaitForTheEnd(options, link);
     StopFmsOutput(link);
     link.SetOutputRoute(nullptr);
-    if (!session.LostMessage().isEmpty()) {
-        console.Error(session.LostMessage().toStdString());
-        return ExitDevice;
-    }
-    if (sink.Failed()) {
-        console.Error("cannot write " + options.output.toStdString());
-        return ExitUsage;
-    }
+    if (const int failed = StreamFailure(options, console, session, sink))
+        return failed;
     if (sink.Written() == 0) {
         console.Error("the device sent no output");
         return ExitDevice;
