@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
+#include "BenchProgram.h"
 #include "ThreadCpu.h"
 #include "app/Application.h"
 #include "app/Startup.h"
@@ -26,29 +26,13 @@
 
 namespace {
 
+using namespace tv::bench;
+
 long Wakeups()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > ms)
-            return false;
-        tv::Delay(10);
-    }
-    return true;
-}
-
-int Fail(const char* what)
-{
-    std::fprintf(stderr, "log_mode: %s\n", what);
-    return 1;
 }
 
 }  // namespace
@@ -67,24 +51,12 @@ int main(int argc, char** argv)
     tv::sim::DemoDevice device(options);
     const auto onDevice = [&](auto f) { return device.With(f); };
 
-    tv::StartupOptions startup = tv::DefaultStartupOptions();
-    startup.systemPorts = false;
-    const auto form1 = tv::CreateForms(startup);
-    tv::DeviceLink& link = form1->Link();
-    link.ComPort1.SetPort(QString::fromStdString(device.PortPath()));
-    if (!link.ComPort1.Open())
-        return Fail("cannot open the simulated device's port");
-    link.Timer_serial.start();
+    const auto form1 = OpenProgram(device.PortPath());
+    if (!form1)
+        return Fail("log_mode", "cannot open the simulated device's port");
     tv::CanBusPage* page = form1->TabSheet_can_network;
-    form1->SetActivePage(page);
-
-    page->start_LOG_mode->click();
-    if (page->start_LOG_mode->text() != QStringLiteral("DISCONNECT"))
-        return Fail("CONNECT did not enter LOG mode");
-    tv::TForm5* popup = form1->Form5();
-    if (!WaitFor([&] { return !popup->Button1->isHidden(); }, 8000))
-        return Fail("no bus report");
-    popup->Button1->click();
+    if (const std::string failed = EnterLogMode(*form1); !failed.empty())
+        return Fail("log_mode", failed);
 
     QElapsedTimer sinceTick;
     qint64 largestGap = 0;

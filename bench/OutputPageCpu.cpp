@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchProgram.h"
 #include "ThreadCpu.h"
 #include "app/Application.h"
 #include "app/Startup.h"
@@ -23,26 +23,7 @@
 
 namespace {
 
-// The simulated device, counting what it sends.
-class CountingDevice : public tv::sim::SerialDevice {
-public:
-    explicit CountingDevice(tv::sim::DeviceOptions options) : device_(std::move(options)) {}
-    void LineSpeed(int baud) override { device_.LineSpeed(baud); }
-    void Receive(std::string_view bytes, tv::sim::Clock::time_point now) override
-    {
-        device_.Receive(bytes, now);
-    }
-    std::string Poll(tv::sim::Clock::time_point now) override
-    {
-        std::string bytes = device_.Poll(now);
-        sent += bytes.size();
-        return bytes;
-    }
-    std::atomic<std::size_t> sent{0};
-
-private:
-    tv::sim::OrvexDevice device_;
-};
+using tv::bench::CountingDevice;
 
 // The pump's route to the page, timing each chunk's way onto the page.
 class TimedRoute : public tv::OutputRoute {
@@ -80,15 +61,10 @@ int main(int argc, char** argv)
     CountingDevice device(options);
     tv::sim::PtyHost host(device);
 
-    const auto form1 = tv::CreateForms(tv::DefaultStartupOptions());
+    const auto form1 = tv::bench::OpenProgram(host.PortPath(), 115200);
+    if (!form1)
+        return tv::bench::Fail("output_page", "cannot open " + host.PortPath());
     tv::DeviceLink& link = form1->Link();
-    link.ComPort1.SetPort(QString::fromStdString(host.PortPath()));
-    link.ComPort1.SetBaudRate(115200);
-    if (!link.ComPort1.Open()) {
-        std::fprintf(stderr, "cannot open %s\n", host.PortPath().c_str());
-        return 1;
-    }
-    link.Timer_serial.start();
     TimedRoute route(*form1);
     link.SetOutputRoute(&route);
     tv::OutputPage* page = form1->TabSheet_Output_FMS;
@@ -115,14 +91,14 @@ int main(int argc, char** argv)
         ticks = 0;
         route.longestNs = 0;
         sinceTick.invalidate();
-        const std::size_t sentBefore = device.sent;
+        const std::size_t sentBefore = device.bytes;
         QElapsedTimer wall;
         wall.start();
         const double before = ThreadCpuSeconds();
         tv::Delay(seconds * 1000);
         const double cpu = ThreadCpuSeconds() - before;
         const double elapsed = wall.elapsed() / 1000.0;
-        const double bytes = static_cast<double>(device.sent - sentBefore);
+        const double bytes = static_cast<double>(device.bytes - sentBefore);
         std::printf("%s, %.1f s:\n", what, elapsed);
         std::printf("  output              %8.0f bytes/s, memo %d lines\n", bytes / elapsed,
                     page->Memo2->blockCount());

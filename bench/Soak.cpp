@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchProgram.h"
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/Startup.h"
@@ -34,32 +34,7 @@
 
 namespace {
 
-// The simulated device, counting the lines it sends from the moment it first hears "#FMS": what
-// it sent before, the program rightly does not show.
-class CountingDevice : public tv::sim::SerialDevice {
-public:
-    explicit CountingDevice(tv::sim::DeviceOptions options) : device(std::move(options)) {}
-    void LineSpeed(int baud) override { device.LineSpeed(baud); }
-    void Receive(std::string_view bytes, tv::sim::Clock::time_point now) override
-    {
-        device.Receive(bytes, now);
-        if (!counting_ && bytes.find("#FMS") != std::string_view::npos)
-            counting_ = true;
-    }
-    std::string Poll(tv::sim::Clock::time_point now) override
-    {
-        std::string bytes = device.Poll(now);
-        if (counting_)
-            for (char c : bytes)
-                lines += c == '\n' ? 1 : 0;
-        return bytes;
-    }
-    tv::sim::OrvexDevice device;
-    std::atomic<long long> lines{0};
-
-private:
-    bool counting_ = false;
-};
+using namespace tv::bench;
 
 // The one file dialog of the run ("Log to file") answers with this path.
 class FixedFile : public tv::FileDialogResponder {
@@ -83,18 +58,6 @@ long ResidentKb()
     return -1;
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > ms)
-            return false;
-        tv::Delay(10);
-    }
-    return true;
-}
-
 long long LinesIn(const QString& path)
 {
     QFile file(path);
@@ -106,10 +69,9 @@ long long LinesIn(const QString& path)
     return lines;
 }
 
-int Fail(const char* what)
+int Fail(const std::string& what)
 {
-    std::fprintf(stderr, "soak: %s\n", what);
-    return 1;
+    return tv::bench::Fail("soak", what);
 }
 
 // Runs for `ms`, printing the resident memory and `progress` once a minute.
@@ -130,23 +92,17 @@ int SoakLogMode(qint64 ms, const QString& folder)
     tv::sim::DeviceOptions options = tv::sim::DemoDevice::DemoOptions();
     options.logFramesPerSecond = 0;  // the line fills once the page decodes
     options.logLineShare = 1.0;
-    CountingDevice device(options);
+    CountingDevice device(options, true);
     tv::sim::PtyHost host(device);
     const auto onDevice = [&](auto f) {
         auto lock = host.Lock();
         return f(device.device);
     };
 
-    tv::StartupOptions startup = tv::DefaultStartupOptions();
-    startup.systemPorts = false;
-    const auto form1 = tv::CreateForms(startup);
-    tv::DeviceLink& link = form1->Link();
-    link.ComPort1.SetPort(QString::fromStdString(host.PortPath()));
-    if (!link.ComPort1.Open())
+    const auto form1 = OpenProgram(host.PortPath());
+    if (!form1)
         return Fail("cannot open the simulated device's port");
-    link.Timer_serial.start();
     tv::CanBusPage* page = form1->TabSheet_can_network;
-    form1->SetActivePage(page);
     // Capture on. Hook: once the page has its own way to start a capture file, start it that way
     // here, as the user does; the figures below stay as they are.
     const QString capture = folder + "/capture.log";
@@ -154,12 +110,8 @@ int SoakLogMode(qint64 ms, const QString& folder)
     QFile(capture).open(QIODevice::WriteOnly);
     page->CheckBox_can_file->setChecked(true);
 
-    page->start_LOG_mode->click();
-    if (page->start_LOG_mode->text() != QStringLiteral("DISCONNECT"))
-        return Fail("CONNECT did not enter LOG mode");
-    if (!WaitFor([&] { return !form1->Form5()->Button1->isHidden(); }, 8000))
-        return Fail("no bus report");
-    form1->Form5()->Button1->click();
+    if (const std::string failed = EnterLogMode(*form1); !failed.empty())
+        return Fail(failed);
 
     const auto sent = [&] {
         return onDevice([](tv::sim::OrvexDevice& d) { return d.LogFramesSent(); });
@@ -200,17 +152,12 @@ int SoakOutput(qint64 ms, const QString& folder)
     options.config.repeat = {1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
     options.config.delay = {};
     options.seed = 20;
-    CountingDevice device(options);
+    CountingDevice device(options, true);
     tv::sim::PtyHost host(device);
 
-    tv::StartupOptions startup = tv::DefaultStartupOptions();
-    startup.systemPorts = false;
-    const auto form1 = tv::CreateForms(startup);
-    tv::DeviceLink& link = form1->Link();
-    link.ComPort1.SetPort(QString::fromStdString(host.PortPath()));
-    if (!link.ComPort1.Open())
+    const auto form1 = OpenProgram(host.PortPath());
+    if (!form1)
         return Fail("cannot open the simulated device's port");
-    link.Timer_serial.start();
     tv::OutputPage* page = form1->TabSheet_Output_FMS;
     form1->SetActivePage(page);
     const QString log = folder + "/output.txt";
