@@ -43,6 +43,8 @@ public:
     QCheckBox* CheckBox_can_file;  // "Capture in file"
     QLineEdit* Edit23;             // the capture file
     QPushButton* ExportCandump;    // a capture file saved as a candump log
+    // A larger capture is exported behind a progress bar with Cancel.
+    static constexpr qint64 CandumpExportProgressBytes = 1 << 20;
     QCheckBox* CheckBox36;         // "Play by file"
     QLineEdit* Edit24;             // the play file, read-only: the file shown is the file played
     QCheckBox* RecordedTiming;     // pace playback by the file's timestamps

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <algorithm>
+#include <memory>
 
 #include "app/FileDialogs.h"
 #include "app/Messages.h"
@@ -12,6 +15,7 @@
 #include "app/SettingsFile.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/CandumpLog.h"
+#include "link/Delay.h"
 
 namespace tv {
 
@@ -62,10 +66,46 @@ void CanBusPage::ExportCandumpClick()
     if (target.isEmpty())
         return;
 
+    // The new file appears under its name only when whole; Cancel or a failure leaves whatever
+    // was there before.
+    QSaveFile out(target);
+    const auto saveFailed = [&] {
+        ShowMessageBox(this,
+                       QStringLiteral("The candump log cannot be saved to\r\n%1\r\n%2")
+                           .arg(QDir::toNativeSeparators(target), out.errorString()),
+                       MsgKind::Error, MsgButtons::Ok);
+    };
+    if (!out.open(QIODevice::WriteOnly)) {
+        saveFailed();
+        return;
+    }
+    // A capture of a long drive runs to gigabytes: it is converted and written a piece at a time,
+    // with a progress bar the user can cancel, never held whole in memory.
+    std::unique_ptr<QProgressDialog> progress;
+    if (in.size() > CandumpExportProgressBytes) {
+        progress = std::make_unique<QProgressDialog>(this);
+        progress->setObjectName(QStringLiteral("CandumpExportProgress"));
+        progress->setWindowTitle(QStringLiteral("Export candump log"));
+        progress->setLabelText(QStringLiteral("Saving %1 ...").arg(QFileInfo(target).fileName()));
+        progress->setCancelButtonText(QStringLiteral("Cancel"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setMinimumDuration(0);
+        progress->setMinimumWidth(420);
+        progress->setRange(0, 1000);
+        progress->show();
+    }
     std::string text;
     CandumpExportCounts counts;
     std::int64_t offset = 0;
     bool first = true;
+    const auto flush = [&] {
+        const bool written = out.write(text.data(), static_cast<qint64>(text.size())) ==
+                             static_cast<qint64>(text.size());
+        text.clear();
+        return written;
+    };
     while (!in.atEnd()) {
         const QByteArray line = in.readLine(4096);
         const std::string_view view(line.constData(), static_cast<std::size_t>(line.size()));
@@ -77,16 +117,24 @@ void CanBusPage::ExportCandumpClick()
         counts.written += part.written;
         counts.service += part.service;
         counts.notFrames += part.notFrames;
+        if (text.size() < 64 * 1024)
+            continue;
+        if (!flush()) {
+            saveFailed();
+            return;
+        }
+        if (progress) {
+            progress->setValue(static_cast<int>(in.pos() * 1000 / std::max<qint64>(1, in.size())));
+            ProcessMessages();
+            if (progress->wasCanceled()) {
+                out.cancelWriting();
+                return;
+            }
+        }
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !out.commit()) {
-        ShowMessageBox(this,
-                       QStringLiteral("The candump log cannot be saved to\r\n%1\r\n%2")
-                           .arg(QDir::toNativeSeparators(target), out.errorString()),
-                       MsgKind::Error, MsgButtons::Ok);
+    progress.reset();
+    if (!flush() || !out.commit()) {
+        saveFailed();
         return;
     }
     ShowMessageBox(this,

@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include "CanPageFixture.h"
 #include "app/SettingsFile.h"
+#include "canmon/CanLines.h"
 #include "canmon/CandumpLog.h"
+#include "canmon/HexText.h"
 #include "link/Protocol.h"
 #include "link/TForm2.h"
 #include "support/HexBytes.h"
@@ -186,6 +190,67 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"PlayFileDeleted", true, true, true, "Input file is not existing"},
         RefusalCase{"NotConnected", true, true, false, "Please connect in CAN log mode."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LargeExportCase {
+    const char* name;
+    bool cancel;
+};
+
+class LargeExportTest : public CapturePlayTest,
+                        public ::testing::WithParamInterface<LargeExportCase> {};
+
+// A capture too large to convert in one breath goes out behind a progress bar; Cancel keeps the
+// file that was there before.
+TEST_P(LargeExportTest, ALargeCaptureIsExportedBehindAProgressBar)
+{
+    std::string hex;
+    for (char c : Frame(true, 0x18FEF100, 1))
+        AppendHexByte(hex, static_cast<std::uint8_t>(c));
+    const std::string line = FormatCaptureLine({2026, 12, 15, 10, 0, 0, 0}, hex) + "\n";
+    const qint64 frames = CanBusPage::CandumpExportProgressBytes / qint64(line.size()) + 1000;
+    std::string capture;
+    for (qint64 i = 0; i < frames; ++i)
+        capture += line;
+    WriteFile(Path("capture.log"), QByteArray::fromStdString(capture));
+    WriteFile(Path("dump.log"), "the earlier dump\n");
+
+    const QStringList answers{Path("capture.log"), Path("dump.log")};
+    files.during = [&] { files.next = answers.value(static_cast<int>(files.requests.size()) - 1); };
+    int shownAt = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = page->findChild<QProgressDialog*>("CandumpExportProgress");
+        if (!progress || !progress->isVisible() || shownAt >= 0)
+            return;
+        shownAt = progress->value();
+        if (GetParam().cancel)
+            progress->cancel();
+    });
+    watch.start(0);
+    Click(page->ExportCandump);
+    watch.stop();
+
+    EXPECT_GE(shownAt, 0) << "no progress bar";
+    EXPECT_EQ(page->findChild<QProgressDialog*>("CandumpExportProgress"), nullptr);
+    EXPECT_EQ(QDir(FolderPath()).entryList({"*.log*"}, QDir::Files),
+              (QStringList{"capture.log", "dump.log"}));
+    if (GetParam().cancel) {
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+        EXPECT_EQ(ReadFile(Path("dump.log")), "the earlier dump\n");
+        return;
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QString::number(frames) + " frames saved to"))
+        << messages.shown[0].text.toStdString();
+    const QByteArray dump = ReadFile(Path("dump.log"));
+    EXPECT_EQ(dump.count('\n'), frames);
+    EXPECT_TRUE(dump.endsWith(") can0 18FEF100#0101020304050607\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, LargeExportTest,
+                         ::testing::Values(LargeExportCase{"Completed", false},
+                                           LargeExportCase{"Cancelled", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapturePlayTest, CancelledDialogsLeaveNoFileChosen)
 {
