@@ -103,12 +103,14 @@ int SoakLogMode(qint64 ms, const QString& folder)
     if (!form1)
         return Fail("cannot open the simulated device's port");
     tv::CanBusPage* page = form1->TabSheet_can_network;
-    // Capture on. Hook: once the page has its own way to start a capture file, start it that way
-    // here, as the user does; the figures below stay as they are.
+    // Capture on, as the user ticks it: the save dialog answers a new file.
     const QString capture = folder + "/capture.log";
-    page->CaptureFileName = capture;
-    QFile(capture).open(QIODevice::WriteOnly);
+    FixedFile files(capture);
+    tv::SetFileDialogResponder(&files);
     page->CheckBox_can_file->setChecked(true);
+    tv::SetFileDialogResponder(nullptr);
+    if (page->CaptureFileName != capture)
+        return Fail("\"Capture in file\" did not take the file");
 
     if (const std::string failed = EnterLogMode(*form1); !failed.empty())
         return Fail(failed);
