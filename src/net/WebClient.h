@@ -42,7 +42,7 @@ public:
     virtual void Cancel() = 0;
 
 signals:
-    // received and total bytes; total is -1 while unknown.
+    // Of a file: received and total bytes; total is -1 while unknown.
     void Progress(qint64 received, qint64 total);
     void Done(const tv::WebResult& result);
 };
