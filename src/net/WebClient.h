@@ -55,6 +55,10 @@ public:
 
     const WebLimits& Limits() const { return limits_; }
 
+    // Loads the TLS library on a worker thread, so that the first https request does not hold
+    // the window while it loads. Call once the window is up.
+    static void PrepareTls();
+
     // The body of `url`: status 200, at most maxTextBytes, within textTimeoutMs.
     WebReply* GetText(const QUrl& url);
     // Whether `url` answers with status 200; the body is dropped.
