@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
+#include "net/WebClient.h"
 
 int main(int argc, char** argv)
 {
@@ -30,5 +31,7 @@ int main(int argc, char** argv)
     const auto form1 = tv::CreateForms(commandLine.options);
     if (commandLine.quitWhenShown)
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    else
+        tv::WebClient::PrepareTls();
     return application.exec();
 }

@@ -4,6 +4,8 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThreadPool>
 
 #include "net/WebTransfer.h"
 
@@ -35,6 +37,14 @@ WebClient::WebClient(const WebLimits& limits, QObject* parent)
 }
 
 WebClient::~WebClient() = default;
+
+void WebClient::PrepareTls()
+{
+    // Qt loads its TLS backend once per process behind its own lock, and its network classes are
+    // reentrant: Qt's own HTTP thread starts TLS sockets off the GUI thread. A request made while
+    // this still runs waits for the same lock, no longer than without this.
+    QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
+}
 
 WebReply* WebClient::GetText(const QUrl& url)
 {

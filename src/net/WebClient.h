@@ -42,7 +42,7 @@ public:
     virtual void Cancel() = 0;
 
 signals:
-    // received and total bytes; total is -1 while unknown.
+    // Of a file: received and total bytes; total is -1 while unknown.
     void Progress(qint64 received, qint64 total);
     void Done(const tv::WebResult& result);
 };
@@ -54,6 +54,10 @@ public:
     ~WebClient() override;
 
     const WebLimits& Limits() const { return limits_; }
+
+    // Loads the TLS library on a worker thread, so that the first https request does not hold
+    // the window while it loads. Call once the window is up.
+    static void PrepareTls();
 
     // The body of `url`: status 200, at most maxTextBytes, within textTimeoutMs.
     WebReply* GetText(const QUrl& url);

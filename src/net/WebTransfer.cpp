@@ -91,11 +91,6 @@ WebTransfer::WebTransfer(QNetworkReply* reply, TransferKind kind, const WebLimit
     connect(reply, &QNetworkReply::readyRead, this, &WebTransfer::ReadyRead);
     connect(reply, &QNetworkReply::metaDataChanged, this, &WebTransfer::HeadersArrived);
     connect(reply, &QNetworkReply::finished, this, &WebTransfer::Finished);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (kind_ == TransferKind::File)
-            timer_.start();
-        emit Progress(received, total);
-    });
     timer_.start();
 }
 
@@ -138,9 +133,19 @@ void WebTransfer::ReadyRead()
     }
     if (kind_ == TransferKind::Text) {
         text_ += chunk;
-    } else if (kind_ == TransferKind::File && file_->write(chunk) != chunk.size()) {
-        Fail(QStringLiteral("The file ") + file_->fileName() +
-             QStringLiteral(" could not be written: ") + file_->errorString());
+    } else if (kind_ == TransferKind::File) {
+        if (file_->write(chunk) != chunk.size()) {
+            Fail(QStringLiteral("The file ") + file_->fileName() +
+                 QStringLiteral(" could not be written: ") + file_->errorString());
+            return;
+        }
+        // Told from the bytes themselves: Qt's own progress signal is rationed in time and
+        // misses the last bytes before a pause.
+        timer_.start();
+        bool known = false;
+        const qint64 total =
+            reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        emit Progress(received_, known ? total : -1);
     }
 }
 

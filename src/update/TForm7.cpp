@@ -183,7 +183,8 @@ void TForm7::SelectClick()
     DownloadProgress->setCancelButtonText(QStringLiteral("Cancel"));
     DownloadProgress->setLabelText(QString::fromStdString(
         DownloadProgressText(SelectedFirmware.toStdString(), 0, -1)));
-    DownloadProgress->setMinimumWidth(340);
+    // Wide enough for its title with the program name that the window manager adds.
+    DownloadProgress->setMinimumWidth(440);
     const std::string name = SelectedFirmware.toStdString();
     QProgressDialog* dialog = DownloadProgress;
     connect(reply, &WebReply::Progress, dialog, [dialog, name](qint64 received, qint64 total) {

@@ -54,7 +54,10 @@ TEST_P(WebTextTest, OnlyAWholeShortAnswerWithStatus200IsAText)
     TestWebServer server;
     server.Route("/t.txt", GetParam().route);
     WebLimits limits = TestLimits();
-    limits.textTimeoutMs = 300;  // only the stalled server reaches it
+    // Short only for the server that never answers: a loaded machine may take longer than that
+    // for a whole answer, which must not turn into a time-out.
+    if (GetParam().route.mode == WebRoute::Mode::Stall)
+        limits.textTimeoutMs = 300;
     WebClient client(limits);
     const WebResult result = Wait(client.GetText(QUrl(server.BaseUrl() + "/t.txt")));
     EXPECT_EQ(result.ok, GetParam().ok) << result.error.toStdString();

@@ -347,7 +347,7 @@ TEST_F(OnlineTest, CancelEndsTheDownloadWithoutAMessage)
     server.Text(ListPath, "fw.upd");
     WebRoute held = Answer(200, QByteArray(500000, 'U'));
     held.mode = WebRoute::Mode::HoldAfter;
-    held.sent = 1000;
+    held.sent = 102400;
     server.Route("/Tarnivolator/firmware/fw.upd", held);
     StartOnline();
     OpenList();
@@ -356,6 +356,12 @@ TEST_F(OnlineTest, CancelEndsTheDownloadWithoutAMessage)
     EXPECT_TRUE(Form7()->DownloadProgress->isVisible());
     EXPECT_TRUE(Form7()->DownloadProgress->labelText().startsWith("Downloading fw.upd\n"));
     ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 3; }));
+    // The bytes that arrived are shown against the announced length.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Form7()->DownloadProgress->labelText() ==
+               "Downloading fw.upd\n100.0 KiB of 488.2 KiB (20 %)";
+    })) << Form7()->DownloadProgress->labelText().toStdString();
+    EXPECT_EQ(Form7()->DownloadProgress->value(), 20);
     QPushButton* cancel = Form7()->DownloadProgress->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "Cancel");
@@ -365,6 +371,52 @@ TEST_F(OnlineTest, CancelEndsTheDownloadWithoutAMessage)
     EXPECT_EQ(UpdFiles(), QStringList());
     EXPECT_TRUE(Form7()->isVisible());
     EXPECT_TRUE(Form7()->Select->isEnabled());
+}
+
+TEST_F(OnlineTest, AfterACancelTheNextDownloadsFailAndSucceedOnTheirOwn)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "slow.upd,missing.upd,good.upd");
+    WebRoute stall;
+    stall.mode = WebRoute::Mode::Stall;
+    server.Route("/Tarnivolator/firmware/slow.upd", stall);
+    server.Text("/Tarnivolator/firmware/missing.upd", "<html>no</html>", 404);
+    server.Text("/Tarnivolator/firmware/good.upd", "GOOD");
+    StartOnline();
+    OpenList();
+    QList<QAbstractButton*> items = Form7()->findChildren<QAbstractButton*>("Firmware_list_item");
+    ASSERT_EQ(items.size(), 3);
+    const QString before = form1->TabSheet_update->LabeledEdit4->text();
+    const auto select = [&](int item) {
+        // On the round mark: a radio button takes clicks on its mark and text only.
+        QTest::mouseClick(items[item], Qt::LeftButton, {}, QPoint(8, items[item]->height() / 2));
+        ASSERT_TRUE(items[item]->isChecked());
+        QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    };
+
+    select(0);
+    ASSERT_TRUE(WaitUntil([&] { return server.Paths().contains("/Tarnivolator/firmware/slow.upd"); }));
+    ASSERT_NE(Form7()->DownloadProgress, nullptr);
+    QTest::mouseClick(Form7()->DownloadProgress->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_EQ(Form7()->DownloadProgress, nullptr);
+
+    select(1);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+    EXPECT_EQ(messages.shown[0].text,
+              ConnectionMessage + "The server answered with status 404 (Not Found) for " +
+                  server.BaseUrl() + "/Tarnivolator/firmware/missing.upd");
+    EXPECT_EQ(UpdFiles(), QStringList());
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
+    EXPECT_TRUE(Form7()->isVisible());
+    EXPECT_EQ(Form7()->DownloadProgress, nullptr);
+
+    select(2);
+    ASSERT_TRUE(WaitUntil([&] { return !Form7()->isVisible(); }));
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), QDir::currentPath() + "/UPD/good.upd");
+    EXPECT_EQ(UpdFiles(), QStringList{"good.upd"});
+    EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(OnlineTest, AnUntrustedServerIsNoConnection)
