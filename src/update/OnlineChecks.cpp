@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "update/FirmwareList.h"
 #include "update/OnlineVersions.h"
@@ -122,12 +123,21 @@ WebReply* OnlineChecks::DownloadFirmware(const QString& name, const QString& fol
     result.path = folder + QLatin1Char('/') + name;
     if (!IsSafeFirmwareFileName(name.toStdString())) {
         result.error = QStringLiteral("The name ") + name + QStringLiteral(" is refused.");
+        result.local = true;
         done(result);
         return nullptr;
     }
-    // A file downloaded earlier is used again.
-    if (QFile::exists(result.path)) {
+    // A file downloaded earlier is used again; a folder or device of that name is no firmware.
+    const QFileInfo existing(result.path);
+    if (existing.isFile()) {
         result.ok = true;
+        done(result);
+        return nullptr;
+    }
+    if (existing.exists()) {
+        result.error = QDir::toNativeSeparators(existing.absoluteFilePath()) +
+                       QStringLiteral(" is in the way: it is not a file.");
+        result.local = true;
         done(result);
         return nullptr;
     }

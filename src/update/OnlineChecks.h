@@ -38,6 +38,7 @@ struct DownloadResult {
     bool cancelled = false;
     QString path;   // "UPD/" + name, relative to the current folder
     QString error;
+    bool local = false;  // the error lies on this computer, not with the connection
 };
 
 class OnlineChecks : public QObject {

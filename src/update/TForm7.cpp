@@ -212,7 +212,9 @@ void TForm7::DownloadDone(const DownloadResult& result)
         return;
     }
     // The user's own Cancel needs no message; the list stays for another choice.
-    if (!result.cancelled)
+    if (result.local)
+        ShowMessage(this, result.error);
+    else if (!result.cancelled)
         ShowMessage(this, ConnectionMessage(result.error));
 }
 

@@ -279,6 +279,24 @@ TEST_F(OnlineTest, AFileAlreadyInUpdIsUsedWithoutDownloading)
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
 }
 
+// A folder where the file would go is neither used as firmware nor blamed on the connection.
+TEST_F(OnlineTest, AFolderInTheFilesPlaceIsRefusedPlainly)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "a.upd,b.upd");
+    StartOnline();
+    ASSERT_TRUE(QDir().mkpath(FolderPath() + "/UPD/b.upd"));
+    OpenList();
+    const QString before = form1->TabSheet_update->LabeledEdit4->text();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QDir::toNativeSeparators(QDir::currentPath() + "/UPD/b.upd") +
+                          " is in the way: it is not a file."});
+    EXPECT_TRUE(Form7()->isVisible());
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
+    EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+}
+
 struct DownloadFailure {
     const char* name;
     WebRoute route;
