@@ -24,23 +24,6 @@
 namespace tv::test {
 namespace {
 
-// Bytes the bootloader heard after its greeting.
-Moment UpdateBytes(std::size_t count)
-{
-    return [count](const sim::OrvexDevice& d) {
-        std::size_t bytes = 0;
-        for (const sim::ReceivedChunk& chunk : d.Recording())
-            if (chunk.mode == sim::DeviceMode::Update)
-                bytes += chunk.bytes.size();
-        return bytes >= count;
-    };
-}
-
-Moment LogFrames(std::int64_t count)
-{
-    return [count](const sim::OrvexDevice& d) { return d.LogFramesSent() >= count; };
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
