@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 
 #include "FaultFixture.h"
 #include "FullDisk.h"
@@ -101,6 +103,27 @@ public:
         EXPECT_EQ(restores() - restoresBefore, 2);
         EXPECT_EQ(ReadAll(SettingsPath()), before);
     }
+    // The port's own lock file cannot be written: the message gives the system's reason and
+    // blames no group, as the port itself may be used; with room again it opens.
+    void ConnectWithThePortsLockFileUnwritable()
+    {
+        form1->Link().ComPort1.Close();
+        TForm2* dialog = form1->Form2();
+        dialog->ShowDialog();
+        {
+            FullDisk full(0);
+            Click(dialog->CONNECT);
+        }
+        EXPECT_FALSE(form1->Link().ComPort1.Connected());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const QString told = messages.shown[0].text;
+        EXPECT_FALSE(told.contains("dialout")) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QString(" (%1).").arg(std::strerror(EFBIG))))
+            << told.toStdString();
+        Click(dialog->CONNECT);
+        dialog->close();
+        EXPECT_TRUE(form1->Link().ComPort1.Connected());
+    }
     QString SettingsPath() const { return FolderPath() + "/Tarnivolator.ini"; }
 
     ScriptedFiles files;
@@ -162,6 +185,8 @@ const FullDiskRow FullDiskRows[] = {
     {"CanCapture", &T::CaptureToAFullDevice, nullptr, "Cannot write the capture file /dev/full"},
     {"SettingsFileOnConnect", &T::ConnectWithTheSettingsFileUnwritable, nullptr,
      "Cannot write \""},
+    {"PortLockFileOnConnect", &T::ConnectWithThePortsLockFileUnwritable, nullptr,
+     "Cannot open this serial port.\r\n"},
 };
 
 class OnAFullDisk : public FullDiskTest, public ::testing::WithParamInterface<FullDiskRow> {};
