@@ -3,20 +3,29 @@
 #include <QMetaObject>
 
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace tv {
 
-QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText)
+QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText,
+                          bool nodeRefused, const QString& systemReason)
 {
     switch (error) {
     case QSerialPort::PermissionError:
-        return QStringLiteral("Permission denied: this user may not use the port "
-                              "(on Linux, add the user to the \"dialout\" group and log in again).");
+        if (nodeRefused)
+            return QStringLiteral(
+                "Permission denied: this user may not use the port "
+                "(on Linux, add the user to the \"dialout\" group and log in again).");
+        // The node is usable, so something else failed: the port's lock file on a full disk, say.
+        if (systemReason.isEmpty() || systemReason == systemText)
+            return systemText + QStringLiteral(".");
+        return QStringLiteral("%1 (%2).").arg(systemText, systemReason);
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("The port does not exist (was the adapter unplugged?).");
     case QSerialPort::OpenError:
@@ -24,6 +33,18 @@ QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& sys
     default:
         return systemText;
     }
+}
+
+bool ComPort::NodeRefused() const
+{
+#ifdef Q_OS_UNIX
+    const QString name = port_.portName();
+    const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
+    return ::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    // Elsewhere the system's refusal is all there is to go by.
+    return true;
+#endif
 }
 
 ComPort::ComPort(QObject* parent) : QObject(parent)
@@ -80,8 +101,12 @@ bool ComPort::Open()
     losing_ = false;
     lost_ = false;
     port_.setPortName(location_.isEmpty() ? name_ : location_);
+    errno = 0;
     if (!port_.open(QIODevice::ReadWrite)) {
-        lastError_ = OpenFailureReason(port_.error(), port_.errorString());
+        const int openErrno = errno;
+        lastError_ = OpenFailureReason(port_.error(), port_.errorString(), NodeRefused(),
+                                       openErrno ? QString::fromLocal8Bit(std::strerror(openErrno))
+                                                 : QString());
         port_.clearError();
         return false;
     }

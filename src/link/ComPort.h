@@ -8,8 +8,10 @@
 
 namespace tv {
 
-// Why a port did not open, in words a user can act on.
-QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText);
+// Why a port did not open, in words a user can act on. `nodeRefused`: the device node itself may
+// not be read and written by this user; `systemReason`: the system's word for the failure.
+QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText,
+                          bool nodeRefused, const QString& systemReason);
 
 class ComPort : public QObject {
     Q_OBJECT
@@ -60,6 +62,7 @@ signals:
 private:
     void OnError(QSerialPort::SerialPortError error);
     void ApplyLineSettings();
+    bool NodeRefused() const;
 
     QSerialPort port_;
     QString name_ = QStringLiteral("COM1");

@@ -8,10 +8,11 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "link/Delay.h"
-#include "sim/OrvexDevice.h"
-#include "sim/PtyHost.h"
+#include "support/ServedDevice.h"
 
 namespace tv::test {
 
@@ -21,16 +22,12 @@ struct CliRun {
     std::string err;
 };
 
-class CliFixture : public ::testing::Test {
+class CliFixture : public ::testing::Test, public ServedDevice {
 protected:
-    void Serve(const sim::DeviceOptions& options = {})
-    {
-        device = std::make_unique<sim::OrvexDevice>(options);
-        host = std::make_unique<sim::PtyHost>(*device);
-    }
-    void TearDown() override { host.reset(); }
+    void Serve(const sim::DeviceOptions& options = {}) { ServeDevice(options); }
+    void TearDown() override { StopServing(); }
 
-    QString Port() const { return QString::fromStdString(host->PortPath()); }
+    QString Port() const { return PortPath(); }
     QString InFolder(const QString& name) const { return folder.filePath(name); }
 
     // Starts the command line in the test's folder.
@@ -43,7 +40,7 @@ protected:
     static CliRun Finish(QProcess& process)
     {
         // Only a guard against a hang.
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
         CliRun run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.out = process.readAllStandardOutput().toStdString();
@@ -57,16 +54,6 @@ protected:
         return Finish(process);
     }
 
-    template <typename F>
-    auto With(F f)
-    {
-        auto lock = host->Lock();
-        return f(*device);
-    }
-    std::string Received()
-    {
-        return With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
-    }
     // Waits, bounded, until the device runs its application in FMS Mode.
     bool BackInFmsMode()
     {
@@ -79,9 +66,18 @@ protected:
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<sim::OrvexDevice> device;
-    std::unique_ptr<sim::PtyHost> host;
 };
+
+// The text's lines; every one must end with `end`.
+inline std::vector<std::string> Lines(const std::string& text, std::string_view end = "\r\n")
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::size_t stop; (stop = text.find(end, at)) != std::string::npos; at = stop + end.size())
+        lines.push_back(text.substr(at, stop - at));
+    EXPECT_EQ(at, text.size()) << "a line without its end";
+    return lines;
+}
 
 // One line on standard error that starts with "error: ".
 inline bool OneErrorLine(const std::string& err)

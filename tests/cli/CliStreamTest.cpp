@@ -12,16 +12,6 @@
 namespace tv::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text, std::string_view end = "\r\n")
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (std::size_t stop; (stop = text.find(end, at)) != std::string::npos; at = stop + end.size())
-        lines.push_back(text.substr(at, stop - at));
-    EXPECT_EQ(at, text.size()) << "a line without its end";
-    return lines;
-}
-
 // Every line plays back as a frame.
 void ExpectPlayable(const std::vector<std::string>& lines, PlayFormat format = PlayFormat::Capture)
 {

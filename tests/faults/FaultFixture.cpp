@@ -24,8 +24,7 @@ void FaultFixture::TearDown()
 {
     pullWatch_.stop();
     ProgramTest::TearDown();
-    host_.reset();
-    plug_.reset();
+    StopServing();
 }
 
 void FaultFixture::Serve()
@@ -33,9 +32,7 @@ void FaultFixture::Serve()
     sim::DeviceOptions options;
     options.config.repeat = {1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
     pullWatch_.stop();
-    host_.reset();
-    plug_ = std::make_unique<PluggedDevice>(options);
-    host_ = std::make_unique<sim::PtyHost>(*plug_);
+    ServeDevice(options);
 }
 
 void FaultFixture::Connect()
@@ -46,29 +43,23 @@ void FaultFixture::Connect()
 
 void FaultFixture::Strike(Moment when, LineFault fault)
 {
-    With([&](sim::OrvexDevice&) {
-        plug_->when = std::move(when);
-        plug_->fault = fault;
-    });
+    StrikeWhen(std::move(when), fault);
     if (fault != LineFault::Pulled)
         return;
     pullWatch_.disconnect();
     pullWatch_.setInterval(2);
     QObject::connect(&pullWatch_, &QTimer::timeout, [this] {
-        if (!plug_->struck)
+        if (!Struck())
             return;
         pullWatch_.stop();
-        host_->Unplug();
+        host->Unplug();
     });
     pullWatch_.start();
 }
 
 void FaultFixture::Heal()
 {
-    With([&](sim::OrvexDevice&) {
-        plug_->when = nullptr;
-        plug_->struck = false;
-    });
+    StrikeWhen(nullptr, LineFault::Silent);
 }
 
 void FaultFixture::ExpectEndedWithTheLostPortMessage(std::size_t messagesBefore)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 
 #include "FaultFixture.h"
 #include "FullDisk.h"
@@ -34,46 +36,12 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+struct SaveOver;
+
 class FullDiskTest : public FaultFixture {
 public:
     // Each does what the user does and checks what only it can; the row names what is shown.
-    void SaveConfigurationOverAnOldFile()
-    {
-        const QString path = FolderPath() + "/old.orx";
-        WriteAll(path, "old contents");
-        files.next = path;
-        {
-            FullDisk full(16);
-            Click(form1->TabSheet_settings->Button3);  // the overwrite question is answered Yes
-        }
-        EXPECT_EQ(ReadAll(path), "old contents");
-    }
-    void SaveTheUpdateLogOverAnOldFile()
-    {
-        ClickTab(3);
-        const QString path = FolderPath() + "/update.txt";
-        WriteAll(path, "old log");
-        form1->TabSheet_update->AppendLog("a line longer than the disk takes");
-        files.next = path;
-        {
-            FullDisk full(16);
-            Click(form1->TabSheet_update->SaveLog);
-        }
-        EXPECT_EQ(ReadAll(path), "old log");
-    }
-    void SaveTheOutputOverAnOldFile()
-    {
-        ClickTab(2);
-        const QString path = FolderPath() + "/output.txt";
-        WriteAll(path, "old output");
-        form1->TabSheet_Output_FMS->AppendOutput("T1,a line longer than the disk takes\r\n");
-        files.next = path;
-        {
-            FullDisk full(16);
-            Click(form1->TabSheet_Output_FMS->Button7);
-        }
-        EXPECT_EQ(ReadAll(path), "old output");
-    }
+    void SaveOverAnOldFile(const SaveOver& save);
     void LogOutputToAFullDevice()
     {
         OutputPage* page = form1->TabSheet_Output_FMS;
@@ -135,14 +103,72 @@ public:
         EXPECT_EQ(restores() - restoresBefore, 2);
         EXPECT_EQ(ReadAll(SettingsPath()), before);
     }
+    // The port's own lock file cannot be written: the message gives the system's reason and
+    // blames no group, as the port itself may be used; with room again it opens.
+    void ConnectWithThePortsLockFileUnwritable()
+    {
+        form1->Link().ComPort1.Close();
+        TForm2* dialog = form1->Form2();
+        dialog->ShowDialog();
+        {
+            FullDisk full(0);
+            Click(dialog->CONNECT);
+        }
+        EXPECT_FALSE(form1->Link().ComPort1.Connected());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const QString told = messages.shown[0].text;
+        EXPECT_FALSE(told.contains("dialout")) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QString(" (%1).").arg(std::strerror(EFBIG))))
+            << told.toStdString();
+        Click(dialog->CONNECT);
+        dialog->close();
+        EXPECT_TRUE(form1->Link().ComPort1.Connected());
+    }
     QString SettingsPath() const { return FolderPath() + "/Tarnivolator.ini"; }
 
     ScriptedFiles files;
 };
 
+// A save over an old file of that name, which must stay as it was.
+struct SaveOver {
+    int tab;
+    const char* file;
+    void (*fill)(TForm1&);  // gives the page more to save than the disk takes
+    QPushButton* (*button)(TForm1&);
+};
+
+void FullDiskTest::SaveOverAnOldFile(const SaveOver& save)
+{
+    ClickTab(save.tab);
+    const QString path = FolderPath() + "/" + save.file;
+    WriteAll(path, "old contents");
+    if (save.fill)
+        save.fill(*form1);
+    files.next = path;
+    {
+        FullDisk full(16);
+        Click(save.button(*form1));  // an overwrite question is answered Yes
+    }
+    EXPECT_EQ(ReadAll(path), "old contents");
+}
+
+const SaveOver Configuration{0, "old.orx", nullptr,
+                             [](TForm1& f) { return f.TabSheet_settings->Button3; }};
+const SaveOver UpdateLog{
+    3, "update.txt",
+    [](TForm1& f) { f.TabSheet_update->AppendLog("a line longer than the disk takes"); },
+    [](TForm1& f) { return f.TabSheet_update->SaveLog; }};
+const SaveOver Output{
+    2, "output.txt",
+    [](TForm1& f) {
+        f.TabSheet_Output_FMS->AppendOutput("T1,a line longer than the disk takes\r\n");
+    },
+    [](TForm1& f) { return f.TabSheet_Output_FMS->Button7; }};
+
 struct FullDiskRow {
     const char* name;
-    void (FullDiskTest::*act)();
+    void (FullDiskTest::*act)();  // or a save over an old file
+    const SaveOver* save;
     const char* toldFirst;  // how the one message begins
 };
 void PrintTo(const FullDiskRow& row, std::ostream* out)
@@ -152,12 +178,15 @@ void PrintTo(const FullDiskRow& row, std::ostream* out)
 
 using T = FullDiskTest;
 const FullDiskRow FullDiskRows[] = {
-    {"SaveConfiguration", &T::SaveConfigurationOverAnOldFile, "Cannot write \""},
-    {"SaveUpdateLog", &T::SaveTheUpdateLogOverAnOldFile, "The update log could not be saved."},
-    {"SaveOutput", &T::SaveTheOutputOverAnOldFile, "The log cannot be saved to"},
-    {"OutputLogToFile", &T::LogOutputToAFullDevice, "The log file cannot be written:"},
-    {"CanCapture", &T::CaptureToAFullDevice, "Cannot write the capture file /dev/full"},
-    {"SettingsFileOnConnect", &T::ConnectWithTheSettingsFileUnwritable, "Cannot write \""},
+    {"SaveConfiguration", nullptr, &Configuration, "Cannot write \""},
+    {"SaveUpdateLog", nullptr, &UpdateLog, "The update log could not be saved."},
+    {"SaveOutput", nullptr, &Output, "The log cannot be saved to"},
+    {"OutputLogToFile", &T::LogOutputToAFullDevice, nullptr, "The log file cannot be written:"},
+    {"CanCapture", &T::CaptureToAFullDevice, nullptr, "Cannot write the capture file /dev/full"},
+    {"SettingsFileOnConnect", &T::ConnectWithTheSettingsFileUnwritable, nullptr,
+     "Cannot write \""},
+    {"PortLockFileOnConnect", &T::ConnectWithThePortsLockFileUnwritable, nullptr,
+     "Cannot open this serial port.\r\n"},
 };
 
 class OnAFullDisk : public FullDiskTest, public ::testing::WithParamInterface<FullDiskRow> {};
@@ -165,7 +194,10 @@ class OnAFullDisk : public FullDiskTest, public ::testing::WithParamInterface<Fu
 TEST_P(OnAFullDisk, ToldOnceAndNothingLost)
 {
     const FullDiskRow& row = GetParam();
-    (this->*row.act)();
+    if (row.save)
+        SaveOverAnOldFile(*row.save);
+    else
+        (this->*row.act)();
     QStringList told;
     for (const Message& message : messages.shown)
         if (message.kind != MsgKind::Confirmation)

@@ -12,6 +12,8 @@
 
 #include "FaultFixture.h"
 #include "canmon/CanBusPage.h"
+#include "canmon/HexText.h"
+#include "canmon/StreamFrame.h"
 #include "canmon/TForm5.h"
 #include "config/SettingsPage.h"
 #include "fmsmon/OutputMemo.h"
@@ -23,23 +25,6 @@
 
 namespace tv::test {
 namespace {
-
-// Bytes the bootloader heard after its greeting.
-Moment UpdateBytes(std::size_t count)
-{
-    return [count](const sim::OrvexDevice& d) {
-        std::size_t bytes = 0;
-        for (const sim::ReceivedChunk& chunk : d.Recording())
-            if (chunk.mode == sim::DeviceMode::Update)
-                bytes += chunk.bytes.size();
-        return bytes >= count;
-    };
-}
-
-Moment LogFrames(std::int64_t count)
-{
-    return [count](const sim::OrvexDevice& d) { return d.LogFramesSent() >= count; };
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -91,6 +76,48 @@ public:
         EXPECT_TRUE(bytes.endsWith("\r\n"));
         EXPECT_EQ(bytes.count("\r\n"), page->Decoder().Frames());
         EXPECT_GT(page->Decoder().Frames(), 0);
+    }
+    void Playback()
+    {
+        CanBusPage* page = form1->TabSheet_can_network;
+        ClickTab(1);
+        Connect();
+        QFile file(PlayPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PlayLines());
+        file.close();
+        ScriptedFiles files;
+        files.next = PlayPath();
+        page->CheckBox36->setChecked(true);
+        ASSERT_EQ(page->PlayFileName, PlayPath());
+        With([](sim::OrvexDevice& d) { d.Options().busReport->state = 0x0; });  // playback allowed
+        Click(page->start_LOG_mode);
+        ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT");
+        ASSERT_TRUE(WaitUntil([&] { return !form1->Form5()->Button1->isHidden(); }));
+        Click(form1->Form5()->Button1);  // the bus report read
+        Strike(FramesPlayed(20));
+        Click(page->Button11);
+        ASSERT_EQ(page->Button11->text(), "STOP PLAY") << messages.Texts().join("|").toStdString();
+    }
+    void PlaybackStoppedAndFileUntouched()
+    {
+        EXPECT_EQ(form1->TabSheet_can_network->Button11->text(), "START PLAY");
+        EXPECT_FALSE(form1->TabSheet_can_network->Timer_can_send.isActive());
+        EXPECT_EQ(ReadAll(PlayPath()), PlayLines());
+    }
+    QString PlayPath() const { return FolderPath() + "/play.log"; }
+    // Two CAN frames, one with an extended identifier, as a capture holds them.
+    static QByteArray PlayLines()
+    {
+        std::string text;
+        for (const bool extended : {true, false}) {
+            const std::uint32_t id = extended ? 0x18FEF100 : 0x384;
+            std::string hex;
+            for (const char c : BuildStreamFrame(extended, id, "\x01\x02"))
+                AppendHexByte(hex, static_cast<std::uint8_t>(c));
+            text += "0045640.5123456789 " + hex + "\r\n";
+        }
+        return QByteArray::fromStdString(text);
     }
     void OutputWithLogToFile()
     {
@@ -167,6 +194,7 @@ const PulledRow PulledRows[] = {
     {"SetConfigBetweenCommands", &T::SetConfigBetweenCommands, nullptr},
     {"AutoDetect", &T::AutoDetect, nullptr},
     {"LogModeWithCapture", &T::LogModeWithCapture, &T::CaptureHoldsEveryFrameCounted},
+    {"Playback", &T::Playback, &T::PlaybackStoppedAndFileUntouched},
     {"OutputWithLogToFile", &T::OutputWithLogToFile, &T::LogHoldsWhatWasShown},
     {"T3Read", &T::T3Read, nullptr},
     {"UploadDuringErase", &T::UploadDuringErase, &T::UploadFileUntouched},

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "fmsmon/OutputPage.h"
+#include "link/ComPort.h"
 #include "link/Delay.h"
 #include "link/Protocol.h"
 #include "link/TForm3.h"
@@ -251,6 +252,42 @@ TEST_F(DeviceLinkTest, LostPortIsReportedOnceAndClosed)
     EXPECT_THROW(link().SendDeviceCommand("#CFG"), PortLostError);
     EXPECT_THROW(link().Pause(100), PortLostError);
 }
+
+struct OpenFailureRow {
+    const char* name;
+    QSerialPort::SerialPortError error;
+    bool nodeRefused;
+    const char* systemReason;
+    const char* told;
+};
+
+class OpenFailureTest : public ::testing::TestWithParam<OpenFailureRow> {};
+
+// The group is named only where the port's node itself refuses this user; a lock file that cannot
+// be written (a full disk) is told as the system tells it.
+TEST_P(OpenFailureTest, NamesTheCauseTheUserCanActOn)
+{
+    const OpenFailureRow& row = GetParam();
+    EXPECT_EQ(OpenFailureReason(row.error, "Permission error while locking the device",
+                                row.nodeRefused, QString::fromLatin1(row.systemReason))
+                  .toStdString(),
+              row.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OpenFailureTest,
+    ::testing::Values(
+        OpenFailureRow{"nodeRefused", QSerialPort::PermissionError, true, "Permission denied",
+                       "Permission denied: this user may not use the port (on Linux, add the "
+                       "user to the \"dialout\" group and log in again)."},
+        OpenFailureRow{"lockFileOnAFullDisk", QSerialPort::PermissionError, false,
+                       "File too large",
+                       "Permission error while locking the device (File too large)."},
+        OpenFailureRow{"noSystemReason", QSerialPort::PermissionError, false, "",
+                       "Permission error while locking the device."},
+        OpenFailureRow{"gone", QSerialPort::DeviceNotFoundError, false, "",
+                       "The port does not exist (was the adapter unplugged?)."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tv::test

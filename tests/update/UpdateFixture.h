@@ -20,10 +20,9 @@
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "link/TForm2.h"
-#include "sim/OrvexDevice.h"
-#include "sim/PtyHost.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedFiles.h"
+#include "support/ServedDevice.h"
 #include "update/UpdateFile.h"
 #include "update/UpdatePage.h"
 
@@ -70,14 +69,14 @@ inline std::string OnTheWire(const std::string& pages)
     return wire;
 }
 
-class UpdateFixture : public ProgramTest {
+class UpdateFixture : public ProgramTest, public ServedDevice {
 protected:
     static constexpr const char* SupportEmail = "help@orvex.example";
 
     void TearDown() override
     {
         ProgramTest::TearDown();
-        host.reset();
+        StopServing();
     }
 
     // A simulated device at `rate`, strict about it, with no frames of its own.
@@ -94,9 +93,8 @@ protected:
     // Starts the program with the device's port listed; the dialog's rate is the device's.
     void Serve(const sim::DeviceOptions& options)
     {
-        device = std::make_unique<sim::OrvexDevice>(options);
-        host = std::make_unique<sim::PtyHost>(*device);
-        StartWith(QString::fromStdString(host->PortPath()), options.config.uartRate);
+        ServeDevice(options);
+        StartWith(PortPath(), options.config.uartRate);
     }
     void StartWith(const QString& path, int rate)
     {
@@ -150,16 +148,6 @@ protected:
         return messages;
     }
 
-    template <typename F>
-    auto With(F f)
-    {
-        auto lock = host->Lock();
-        return f(*device);
-    }
-    std::string Received()
-    {
-        return With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
-    }
     // The port closed and the device's power cycled: it runs its application again, with its
     // recording cleared.
     void PowerCycle()
@@ -189,8 +177,6 @@ protected:
     }
     DeviceLink& link() { return form1->Link(); }
 
-    std::unique_ptr<sim::OrvexDevice> device;
-    std::unique_ptr<sim::PtyHost> host;
     UpdatePage* page = nullptr;
     QString portPath;
 };
