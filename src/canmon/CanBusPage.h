@@ -109,7 +109,8 @@ private:
     QLayout* BuildCaptureRows();
     QGroupBox* BuildSendGroup();
     // Playback stops; what is still queued for the port is dropped.
-    void StopPlayback();
+    // Tells the lines skipped as no frame, unless `tellSkipped` is false or the port was lost.
+    void StopPlayback(bool tellSkipped = true);
     void ShowPlayProgress();
     void Connect();
     void Disconnect();

@@ -197,7 +197,7 @@ void CanBusPage::Button11Click()
     ShowPlayProgress();
 }
 
-void CanBusPage::StopPlayback()
+void CanBusPage::StopPlayback(bool tellSkipped)
 {
     Timer_can_send.stop();
     Button11->setText(QStringLiteral("START PLAY"));
@@ -206,9 +206,10 @@ void CanBusPage::StopPlayback()
     playPending_.reset();
     ShowPlayProgress();
     const std::int64_t skipped = playFile_.Skipped();
-    if (skipped == 0)
-        return;
     playFile_.ResetSkipped();
+    // A lost port or an unreadable file has its own message; one is enough.
+    if (skipped == 0 || !tellSkipped || context_.link->ComPort1.WasLost())
+        return;
     const QString message =
         QStringLiteral("%1 lines of the play file are not CAN frames and were not sent.")
             .arg(skipped);
@@ -237,7 +238,7 @@ void CanBusPage::Timer_can_sendTimer()
         PlayFile::Next next = playFile_.ReadNext();
         if (next.kind == PlayFile::Next::Failed) {
             Uncheck(CheckBox36);
-            StopPlayback();
+            StopPlayback(false);
             ShowMessageBox(this,
                            QStringLiteral("The play file cannot be read:\r\n%1\r\n%2\r\n"
                                           "Playback has stopped.")

@@ -106,10 +106,11 @@ public:
         EXPECT_EQ(ReadAll(PlayPath()), PlayLines());
     }
     QString PlayPath() const { return FolderPath() + "/play.log"; }
-    // Two CAN frames, one with an extended identifier, as a capture holds them.
+    // Two CAN frames, one with an extended identifier, as a capture holds them, and a line that
+    // is none: its count is no second message after the lost port's.
     static QByteArray PlayLines()
     {
-        std::string text;
+        std::string text = "a note that is no frame\r\n";
         for (const bool extended : {true, false}) {
             const std::uint32_t id = extended ? 0x18FEF100 : 0x384;
             std::string hex;
