@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev              # libFuzzer and the sanitizers for the fuzz targets
   dpkg-dev desktop-file-utils appstream # the Debian package, its dependencies and its checks
   xvfb xauth                            # scripts/screenshots draws on a virtual screen
+  libfaketime                           # ... with its wall clock set to one moment
 )
 
 install_missing_packages() {

@@ -60,6 +60,9 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
   cat "$work/appstream.log" >&2
   fail "appstreamcli validate"
 }
+# A new version needs its own entry in the metadata's release notes.
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$metainfo" ||
+  fail "the metadata has no release $version"
 grep -qx "Exec=tarnivolator" "$desktop" || fail "the desktop entry does not start tarnivolator"
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry names another icon"
 

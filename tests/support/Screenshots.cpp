@@ -5,18 +5,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "app/Application.h"
 #include "app/Startup.h"
@@ -62,14 +64,17 @@ void Save(tv::TForm1& form1, const QString& name)
     std::printf("%s\n", qPrintable(path));
 }
 
+// A click on a disabled button is lost: on a busy machine the last step may still hold the window.
 void Click(QWidget* widget)
 {
+    Check(WaitUntil([widget] { return widget->isEnabled(); }), "a button stayed disabled");
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
 void ClickTab(tv::TForm1& form1, int index)
 {
     QTabBar* bar = form1.TpageControl1->tabBar();
+    Check(WaitUntil([bar] { return bar->isEnabled(); }), "the tabs stayed disabled");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
@@ -97,6 +102,35 @@ QString WriteUpdateFile(const QString& folder)
     return path;
 }
 
+// The program's settings file and folders, and the update file, go into a folder of a fixed name,
+// so the path the Update page shows is the same on every run. Only our own private folder is
+// ever emptied: anything else of that name stops the run.
+class ScratchFolder {
+public:
+    ScratchFolder() : path_(QDir::tempPath() + QStringLiteral("/Tarnivolator-screenshots"))
+    {
+        const QFileInfo info(path_);
+        if (info.exists() || info.isSymLink()) {
+            if (info.isSymLink() || !info.isDir() || info.ownerId() != getuid()) {
+                std::fprintf(stderr, "tv_screenshots: %s is not ours\n", qPrintable(path_));
+                std::exit(1);
+            }
+            QDir(path_).removeRecursively();
+        }
+        if (!QDir().mkdir(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            std::fprintf(stderr, "tv_screenshots: cannot make %s\n", qPrintable(path_));
+            std::exit(1);
+        }
+    }
+    ~ScratchFolder() { QDir(path_).removeRecursively(); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -105,7 +139,7 @@ int main(int argc, char** argv)
     tv::Application application(argc, argv);
     output = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(output);
-    QTemporaryDir folder;  // the program's settings file and folders go here, not beside the output
+    const ScratchFolder folder;
     QDir::setCurrent(folder.path());
     tv::test::ScriptedMessages messages;  // a box would stop the run: its first button answers
 
@@ -159,6 +193,8 @@ int main(int argc, char** argv)
     Click(update->BitBtn2);
     watch.stop();
     Check(saved, "the upload ended before its picture was taken");
+    if (!saved)
+        std::fprintf(stderr, "%s\n", qPrintable(update->Memo1->toPlainText()));
     for (const QString& text : messages.Texts())
         std::printf("box: %s\n", qPrintable(QString(text).replace("\r\n", " / ")));
     return failures == 0 ? 0 : 1;
