@@ -132,7 +132,15 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
         // A device that sits in its bootloader already does not answer: go on.
         report_.Log(upload_text::NoResponse);
     } else {
+        // On a slow line the token arrives well before the end of its line.
         versionLine = ProbedVersionLine(link_.ReplyBuffer);
+        if (!versionLine) {
+            Delay(ProbeTimeoutMs, [this] {
+                return ProbedVersionLine(link_.ReplyBuffer) || link_.ComPort1.WasLost();
+            });
+            link_.ThrowIfLost();
+            versionLine = ProbedVersionLine(link_.ReplyBuffer);
+        }
         if (!versionLine) {
             report_.Log(upload_text::VersionUndecodable);
             return UploadOutcome::VersionUndecodable;
