@@ -1,6 +1,7 @@
 // A long run against the simulated device, to show that nothing grows or goes missing over hours:
 //   build/bench/soak log [minutes]      LOG mode on a saturated 115200-baud line, capture on
 //   build/bench/soak output [minutes]   RS232 output, every frame each second, "Log to file" on
+//   build/bench/soak output-full [minutes]   the same with the memo filled to its bound first
 // (30 minutes by default; fractions allowed). Reports resident memory at the start and the end
 // and once a minute, and what was sent against what arrived. Not a test: CI never runs it.
 #include <QCheckBox>
@@ -147,7 +148,7 @@ int SoakLogMode(qint64 ms, const QString& folder)
     return framesSent == counted && captured == counted ? 0 : 2;
 }
 
-int SoakOutput(qint64 ms, const QString& folder)
+int SoakOutput(qint64 ms, const QString& folder, bool memoFull)
 {
     tv::sim::DeviceOptions options;
     options.config.uartRate = 115200;
@@ -162,6 +163,22 @@ int SoakOutput(qint64 ms, const QString& folder)
         return Fail("cannot open the simulated device's port");
     tv::OutputPage* page = form1->TabSheet_Output_FMS;
     form1->SetActivePage(page);
+    if (memoFull) {
+        // A long drive's memo: from here on a line drops for every line that arrives.
+        std::string lines;
+        for (int i = 0; i < tv::OutputMemo::LineLimit; ++i)
+            lines += "0-00:00:00.000,filler line of a long drive\r\n";
+        page->AppendOutput(lines);
+        // The memo lays out the filled text in the background: memory settles after that.
+        long settled = ResidentKb();
+        for (int i = 0; i < 60; ++i) {
+            tv::Delay(5000);
+            const long now = ResidentKb();
+            if (std::labs(now - settled) < 256)
+                break;
+            settled = now;
+        }
+    }
     const QString log = folder + "/output.txt";
     FixedFile files(log);
     tv::SetFileDialogResponder(&files);
@@ -208,8 +225,8 @@ int SoakOutput(qint64 ms, const QString& folder)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "log" && mode != "output") {
-        std::fprintf(stderr, "usage: soak log|output [minutes]   (30 by default)\n");
+    if (mode != "log" && mode != "output" && mode != "output-full") {
+        std::fprintf(stderr, "usage: soak log|output|output-full [minutes]   (30 by default)\n");
         return 1;
     }
     const double minutes = argc > 2 ? std::atof(argv[2]) : 30.0;
@@ -220,5 +237,6 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
     const auto ms = static_cast<qint64>(minutes * 60000.0);
-    return mode == "log" ? SoakLogMode(ms, folder.path()) : SoakOutput(ms, folder.path());
+    return mode == "log" ? SoakLogMode(ms, folder.path())
+                         : SoakOutput(ms, folder.path(), mode == "output-full");
 }
