@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
@@ -71,6 +72,8 @@ TForm1::TForm1()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ORVEX - Tarnivolator"));
+    // A bitmap: the desktop's own icon is a drawing, which Qt reads only with a plug-in.
+    setWindowIcon(QIcon(QStringLiteral(":/example.orvex_fms.Tarnivolator.png")));
     // The design's size, within the screen: at 120 dpi a 1366 x 768 screen is 1093 x 614 here,
     // and the title bar and the desktop's panel need their share.
     QSize size(940, 712);

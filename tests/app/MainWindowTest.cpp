@@ -43,6 +43,7 @@ TEST_F(MainWindowTest, OpensAsDesigned)
     EXPECT_EQ(form1->objectName(), "Form1");
     EXPECT_EQ(form1->windowTitle(), "ORVEX - Tarnivolator");
     EXPECT_EQ(form1->size(), QSize(940, 712));
+    EXPECT_EQ(form1->windowIcon().availableSizes(), QList<QSize>{QSize(128, 128)});
 
     QTabWidget* pages = Find<QTabWidget>(form1.get(), "TpageControl1");
     ASSERT_EQ(pages->count(), 4);
