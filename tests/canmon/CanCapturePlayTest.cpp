@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTimer>
+#include <chrono>
 
 #include "CanPageFixture.h"
 #include "app/SettingsFile.h"
@@ -251,6 +252,46 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, LargeExportTest,
                          ::testing::Values(LargeExportCase{"Completed", false},
                                            LargeExportCase{"Cancelled", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With "Recorded timing" a frame leaves no earlier than its recorded distance from the first.
+TEST_F(CapturePlayTest, RecordedTimingKeepsTheFramesApart)
+{
+    std::string capture;
+    std::string frames;
+    for (const int ms : {0, 400, 800}) {
+        const std::string frame = Frame(true, 0x18FEF100, ms / 400 + 1);
+        std::string hex;
+        for (char c : frame)
+            AppendHexByte(hex, static_cast<std::uint8_t>(c));
+        capture += FormatCaptureLine({2026, 12, 15, 10, 0, 0, ms}, hex) + "\r\n";
+        frames += frame;
+    }
+    WriteFile(Path("timed.log"), QByteArray::fromStdString(capture));
+    Choose(page->CheckBox36, Path("timed.log"));
+    page->RecordedTiming->setChecked(true);
+    ConnectLogMode();
+    DismissPopup(Playable);
+    const std::size_t before = peer.Received().size();
+    PlayUntilHeard(before, frames.size());
+    ASSERT_EQ(HeardSince(before).substr(0, frames.size()), frames);
+
+    // When the first byte of each frame arrived.
+    std::vector<sim::Clock::time_point> starts;
+    std::size_t at = 0;
+    const std::size_t frameSize = frames.size() / 3;
+    for (const Heard& chunk : peer.HeardChunks()) {
+        for (std::size_t i = 0; i < chunk.bytes.size(); ++i, ++at)
+            if (at >= before && (at - before) % frameSize == 0 && starts.size() < 3)
+                starts.push_back(chunk.at);
+    }
+    ASSERT_EQ(starts.size(), 3u);
+    const auto apart = [&](int i) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(starts[i] - starts[0]).count();
+    };
+    // Slack for the first frame being slower on its way through the port than the others.
+    EXPECT_GE(apart(1), 300);
+    EXPECT_GE(apart(2), 700);
+}
 
 TEST_F(CapturePlayTest, CancelledDialogsLeaveNoFileChosen)
 {
