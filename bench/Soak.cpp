@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@
 #include "sim/DemoDevice.h"
 #include "sim/OrvexDevice.h"
 #include "sim/PtyHost.h"
+#include "sim/TextFrames.h"
+#include "sim/VehicleModel.h"
 
 namespace {
 
@@ -164,12 +167,25 @@ int SoakOutput(qint64 ms, const QString& folder, bool memoFull)
     tv::OutputPage* page = form1->TabSheet_Output_FMS;
     form1->SetActivePage(page);
     if (memoFull) {
-        // A long drive's memo: from here on a line drops for every line that arrives.
-        std::string lines;
-        for (int i = 0; i < tv::OutputMemo::LineLimit; ++i)
-            lines += "0-00:00:00.000,filler line of a long drive\r\n";
-        page->AppendOutput(lines);
-        // The memo lays out the filled text in the background: memory settles after that.
+        // A long drive's memo: from here on a line drops for every line that arrives. It holds
+        // the device's own lines, arrived a second at a time: other text, or text added in one
+        // piece, would carry other layouts and be replaced during the run, and memory would seem
+        // to grow. The document compacts its dropped text only as its buffer nears capacity, so
+        // memory settles only after several times the kept lines have passed.
+        tv::sim::VehicleModel truck(options.seed);
+        double uptime = 0;
+        for (qint64 lines = 0; lines < 6LL * tv::OutputMemo::LineLimit;) {
+            truck.Advance(1.0);
+            uptime += 1.0;
+            const tv::sim::FrameSource source{options.config, truck.State(), options.stored,
+                                              uptime, "3.4.44"};
+            std::string second;
+            for (int frame = 0; frame < tv::sim::FrameCount; ++frame)
+                second += tv::sim::BuildFrame(frame, source);
+            page->AppendOutput(second);
+            lines += std::count(second.begin(), second.end(), '\n');
+        }
+        // Whatever the fill left to the event loop settles before the measurement starts.
         long settled = ResidentKb();
         for (int i = 0; i < 60; ++i) {
             tv::Delay(5000);
