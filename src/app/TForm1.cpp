@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QLabel>
 #include <QMenu>

@@ -1,6 +1,7 @@
 #include "app/Windows.h"
 
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -53,6 +54,21 @@ void StackAbove(QWidget* window, QWidget* owner)
     owner->winId();
     if (QWindow* handle = window->windowHandle())
         handle->setTransientParent(owner->windowHandle());
+}
+
+QProgressDialog* NewProgressDialog(QWidget* owner, const QString& objectName, const QString& title,
+                                   int minimumWidth)
+{
+    auto* dialog = new QProgressDialog(owner);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->setCancelButtonText(QStringLiteral("Cancel"));
+    dialog->setMinimumWidth(minimumWidth);
+    return dialog;
 }
 
 }  // namespace tv

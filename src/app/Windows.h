@@ -1,4 +1,6 @@
 #pragma once
+class QProgressDialog;
+class QString;
 class QWidget;
 
 namespace tv {
@@ -13,5 +15,10 @@ void StackAbove(QWidget* window, QWidget* owner);
 // takes input again only when the last hold is released.
 void HoldDisabled(QWidget* window);
 void ReleaseDisabled(QWidget* window);
+
+// A progress bar with Cancel over `owner` for long work: it holds the owner while it is up and
+// stays up at 100 % until the work takes it down.
+QProgressDialog* NewProgressDialog(QWidget* owner, const QString& objectName, const QString& title,
+                                   int minimumWidth);
 
 }  // namespace tv

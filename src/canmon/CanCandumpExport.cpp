@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "app/SettingsFile.h"
+#include "app/Windows.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/CandumpLog.h"
 #include "link/Delay.h"
@@ -83,16 +84,9 @@ void CanBusPage::ExportCandumpClick()
     // with a progress bar the user can cancel, never held whole in memory.
     std::unique_ptr<QProgressDialog> progress;
     if (in.size() > CandumpExportProgressBytes) {
-        progress = std::make_unique<QProgressDialog>(this);
-        progress->setObjectName(QStringLiteral("CandumpExportProgress"));
-        progress->setWindowTitle(QStringLiteral("Export candump log"));
+        progress.reset(NewProgressDialog(this, QStringLiteral("CandumpExportProgress"),
+                                         QStringLiteral("Export candump log"), 420));
         progress->setLabelText(QStringLiteral("Saving %1 ...").arg(QFileInfo(target).fileName()));
-        progress->setCancelButtonText(QStringLiteral("Cancel"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setAutoClose(false);
-        progress->setAutoReset(false);
-        progress->setMinimumDuration(0);
-        progress->setMinimumWidth(420);
         progress->setRange(0, 1000);
         progress->show();
     }

@@ -154,9 +154,7 @@ int RunLog(const Options& options, const Console& console)
         LeaveLogMode(link, options.baud);
     console.Note(std::to_string(decoder.Frames()) + " frames, " +
                  std::to_string(decoder.BadFrames()) + " bad");
-    if (const int failed = StreamFailure(options, console, session, sink))
-        return failed;
-    return ExitOk;
+    return StreamFailure(options, console, session, sink);
 }
 
 namespace {

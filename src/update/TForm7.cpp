@@ -172,19 +172,12 @@ void TForm7::SelectClick()
         return;
     download_ = reply;
     Select->setEnabled(false);
-    DownloadProgress = new QProgressDialog(this);
-    DownloadProgress->setObjectName(QStringLiteral("DownloadProgress"));
-    DownloadProgress->setWindowTitle(QStringLiteral("Firmware Download"));
-    DownloadProgress->setWindowModality(Qt::WindowModal);
-    DownloadProgress->setAutoClose(false);
-    DownloadProgress->setAutoReset(false);
-    DownloadProgress->setMinimumDuration(0);
+    // Wide enough for its title with the program name that the window manager adds.
+    DownloadProgress = NewProgressDialog(this, QStringLiteral("DownloadProgress"),
+                                         QStringLiteral("Firmware Download"), 440);
     DownloadProgress->setRange(0, 0);
-    DownloadProgress->setCancelButtonText(QStringLiteral("Cancel"));
     DownloadProgress->setLabelText(QString::fromStdString(
         DownloadProgressText(SelectedFirmware.toStdString(), 0, -1)));
-    // Wide enough for its title with the program name that the window manager adds.
-    DownloadProgress->setMinimumWidth(440);
     const std::string name = SelectedFirmware.toStdString();
     QProgressDialog* dialog = DownloadProgress;
     connect(reply, &WebReply::Progress, dialog, [dialog, name](qint64 received, qint64 total) {
