@@ -183,8 +183,10 @@ void TForm7::SelectClick()
     connect(reply, &WebReply::Progress, dialog, [dialog, name](qint64 received, qint64 total) {
         if (total > 0)
             dialog->setRange(0, 100);
-        dialog->setValue(DownloadPercent(received, total));
+        // The text first: a modal dialog's setValue lets events run, and the progress that they
+        // bring would otherwise be overwritten by this older text.
         dialog->setLabelText(QString::fromStdString(DownloadProgressText(name, received, total)));
+        dialog->setValue(DownloadPercent(received, total));
     });
     connect(DownloadProgress, &QProgressDialog::canceled, reply, &WebReply::Cancel);
     DownloadProgress->show();
