@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -77,6 +78,8 @@ UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent)
     SaveLog = new QPushButton(QStringLiteral("Save log"), this);
     SaveLog->setObjectName(QStringLiteral("SaveLog"));
     SaveLog->setToolTip(QStringLiteral("Save the update log to a text file, for the support desk"));
+    // Another file may serve: Upload is offered again until its summary says otherwise.
+    connect(LabeledEdit4, &QLineEdit::textChanged, this, [this] { OfferUpload(true); });
     connect(BitBtn1, &QPushButton::clicked, this, &UpdatePage::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &UpdatePage::BitBtn2Click);
     connect(SaveLog, &QPushButton::clicked, this, &UpdatePage::SaveLogClick);
@@ -209,6 +212,12 @@ void UpdatePage::ShowFileSummary(const QString& path)
     const std::string_view text(*bytes);
     for (const std::string& line : DescribeUpdateFile(text))
         AppendLog(QString::fromStdString(line));
+    const bool usable = ServesAnyHardware(text);
+    OfferUpload(usable);
+    if (!usable) {
+        AppendLog(QString::fromLatin1(upload_text::NoUsableImage));
+        return;
+    }
     if (knownDevice_) {
         const UpdateFileStatus status = CheckUpdateFileFor(text, knownDevice_->generation);
         AppendLog(QStringLiteral("the device of the last update is hardware version %1 : %2")
@@ -218,6 +227,21 @@ void UpdatePage::ShowFileSummary(const QString& path)
                                : QStringLiteral("this file cannot serve it, ") +
                                      QString::fromLatin1(UpdateFileRefusalReason(status))));
     }
+}
+
+void UpdatePage::OfferUpload(bool offered)
+{
+    // Whether the button itself is disabled, whatever the window around it is.
+    if (BitBtn2->testAttribute(Qt::WA_ForceDisabled) == !offered)
+        return;
+    // The focus leaves the button as it is disabled: that is a leaving like any other.
+    const bool leaving = !offered && window()->focusWidget() == BitBtn2;
+    BitBtn2->setEnabled(offered);
+    BitBtn2->setToolTip(offered ? QString()
+                                : QStringLiteral("The chosen file has no image usable on any "
+                                                 "hardware version"));
+    if (leaving)
+        BitBtn2Exit();
 }
 
 void UpdatePage::BitBtn2Click()

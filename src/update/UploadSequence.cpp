@@ -115,6 +115,12 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
     }
     if (!ReadFile(request.path))
         return UploadOutcome::FileUnreadable;
+    // Nothing in it could be sent: the device is not reset for a file that serves no hardware.
+    if (!ServesAnyHardware(file_)) {
+        report_.Log(upload_text::NoUsableImage);
+        report_.Message(upload_text::NoUsableImage, UploadMessageKind::Error);
+        return UploadOutcome::FileRefused;
+    }
     if (!link_.ComPort1.Connected()) {
         report_.Log(upload_text::PortClosedLog);
         report_.Message(upload_text::PortClosedBox, UploadMessageKind::Error);
