@@ -259,12 +259,18 @@ void UpdatePage::BitBtn2Click()
     request.userRate = context_.portDialog ? context_.portDialog->CheckedRate() : 0;
     request.supportEmail = supportEmail_;
     request.known = knownDevice_;
+    // Said as soon as the last page is in: the time of the pages, not of the box that follows.
+    bool pagesSent = false;
+    request.pagesSent = [this, &pagesSent](std::int64_t pages, std::int64_t elapsedMs) {
+        pagesSent = true;
+        ProgressText->setText(QString::fromStdString(
+            UploadEndText(true, Clamped(pages), Clamped(pages), elapsedMs)));
+    };
     UploadSequence upload(*context_.link, *this, context_.overlay);
     const UploadResult result = upload.Run(request);
-    if (page_ > 0)
+    if (page_ > 0 && !pagesSent)
         ProgressText->setText(QString::fromStdString(UploadEndText(
-            result.outcome == UploadOutcome::Success, Clamped(page_),
-            progress_download->maximum(), firstPage_.elapsed())));
+            false, Clamped(page_), progress_download->maximum(), firstPage_.elapsed())));
     if (result.device)
         knownDevice_ = result.device;
     if (result.outcome == UploadOutcome::PortClosed)

@@ -195,6 +195,36 @@ TEST_F(UploadTest, AFileThatServesNoHardwareIsRefusedBeforeTheDeviceIsTouched)
     }
 }
 
+// The time beside the bar is the pages' own: it is said when the last page is in, before the
+// success box, and the box's time is not added to it.
+TEST_F(UploadTest, ThePagesTimeIsToldBeforeTheSuccessBox)
+{
+    class LabelAtBox : public ScriptedMessages {
+    public:
+        explicit LabelAtBox(QLabel* label) : label_(label) {}
+        MsgResult Answer(QWidget* owner, const Message& message) override
+        {
+            atBox = label_->text();
+            // A user reads the box for a while.
+            Delay(1200);
+            return ScriptedMessages::Answer(owner, message);
+        }
+        QString atBox;
+
+    private:
+        QLabel* label_;
+    };
+    Serve(Device(0));
+    Connect(9600);
+    UseFile(Sectioned(SectionPages));
+    LabelAtBox box(page->ProgressText);
+    Upload();
+    ASSERT_EQ(box.Texts(), QStringList{"UPDATE SUCCESSFUL !!!"});
+    EXPECT_TRUE(QRegularExpression("^2 of 2 pages sent in 0:\\d\\d$").match(box.atBox).hasMatch())
+        << box.atBox.toStdString();
+    EXPECT_EQ(page->ProgressText->text(), box.atBox);
+}
+
 TEST_F(UploadTest, AFileKnownNotToServeTheDeviceIsRefusedBeforeTheReset)
 {
     sim::DeviceOptions options = Device(4);
