@@ -309,7 +309,9 @@ void UpdatePage::BitBtn2Exit()
         if (const int rate = dialog->CheckedRate())
             link.ComPort1.SetBaudRate(rate);
     }
-    Delay(100);
+    // Runs inside the press of the control that took the focus: the release that follows must
+    // wait for that press, or the control never sees its click.
+    DelayWithoutInput(100);
     if (!link.ComPort1.Open()) {
         ShowMessageBox(this,
                        QStringLiteral("Cannot open this serial port.\r\n") +

@@ -7,6 +7,7 @@
 
 #include "UpdateFixture.h"
 #include "app/SettingsFile.h"
+#include "support/QueuedInput.h"
 
 namespace tv::test {
 namespace {
@@ -220,6 +221,31 @@ TEST_F(UpdatePageTest, AFileThatServesNoHardwareIsRefusedOnChoosingAndNotOffered
     EXPECT_TRUE(page->BitBtn2->isEnabled());
     EXPECT_NE(Log().last(), refusal);
     EXPECT_EQ(Received(), "");
+}
+
+// After an upload's box the Upload button still holds the focus. The next click elsewhere leaves
+// it, which gives the port back to the user's settings, and is a click all the same.
+TEST_F(UpdatePageTest, TheFirstClickAfterAnUploadsBoxCounts)
+{
+    Serve(Device(3));
+    Connect(9600);
+    Activate();
+    Upload();
+    ASSERT_EQ(messages.Texts(), QStringList{"No UPD file!"});
+    ASSERT_TRUE(page->BitBtn2->hasFocus());
+    With([](sim::OrvexDevice& d) { d.ClearRecording(); });
+
+    // Press and release arrive together, as from a user's mouse; the file dialog is cancelled.
+    QueueClick(page->BitBtn1);
+    EXPECT_TRUE(WaitUntil([&] { return !files.requests.empty(); }, 3000));
+    EXPECT_EQ(files.requests.size(), 1u);
+    EXPECT_FALSE(page->BitBtn1->isDown());
+    EXPECT_TRUE(page->BitBtn1->hasFocus());
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.BaudRate(), 9600);
+    EXPECT_TRUE(link().Timer_serial.isActive());
+    EXPECT_EQ(Received(), "");
+    EXPECT_EQ(messages.Texts(), QStringList{"No UPD file!"});
 }
 
 }  // namespace
