@@ -102,17 +102,20 @@ void OnlineChecks::CheckConnectivity(std::function<void(const QString&)> done)
            [done](const WebResult& result) { done(result.ok ? QString() : result.error); });
 }
 
-void OnlineChecks::FetchFirmwareList(std::function<void(const std::optional<QStringList>&)> done)
+void OnlineChecks::FetchFirmwareList(
+    std::function<void(const std::optional<FirmwareListFetch>&)> done)
 {
     OnDone(client_.GetText(ServerUrl(FirmwareListPath)), this, [done](const WebResult& result) {
         if (!result.ok) {
             done(std::nullopt);
             return;
         }
-        QStringList names;
-        for (const std::string& name : FirmwareListEntries(Bytes(result.text)))
-            names << QString::fromStdString(name);
-        done(names);
+        const std::string text = Bytes(result.text);
+        FirmwareListFetch list;
+        for (const std::string& name : FirmwareListEntries(text))
+            list.names << QString::fromStdString(name);
+        list.refused = CountRefusedFirmwareNames(text);
+        done(list);
     });
 }
 

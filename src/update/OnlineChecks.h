@@ -41,6 +41,11 @@ struct DownloadResult {
     bool local = false;  // the error lies on this computer, not with the connection
 };
 
+struct FirmwareListFetch {
+    QStringList names;    // the safe names, in order
+    std::size_t refused = 0;  // names that IsSafeFirmwareFileName refused
+};
+
 class OnlineChecks : public QObject {
     Q_OBJECT
 public:
@@ -56,8 +61,8 @@ public:
                               std::function<void(const FirmwareCheck&)> done);
     // An empty error when the server's root answers with status 200.
     void CheckConnectivity(std::function<void(const QString& error)> done);
-    // The safe names of the list; nullopt when it could not be fetched.
-    void FetchFirmwareList(std::function<void(const std::optional<QStringList>&)> done);
+    // The names of the list; nullopt when it could not be fetched.
+    void FetchFirmwareList(std::function<void(const std::optional<FirmwareListFetch>&)> done);
     // Downloads a listed file into `folder` (relative to the current folder). Returns the request
     // (to follow its progress or cancel it), or null when `done` already ran: a refused name or a
     // file that is already there.

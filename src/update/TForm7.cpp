@@ -123,17 +123,18 @@ void TForm7::FormActivate()
         return;
     const int load = load_;
     QPointer<TForm7> self(this);
-    checks_->FetchFirmwareList([self, load](const std::optional<QStringList>& names) {
+    checks_->FetchFirmwareList([self, load](const std::optional<FirmwareListFetch>& list) {
         if (!self || self->load_ != load || !self->isVisible())
             return;
-        if (!names) {
+        if (!list) {
             self->ListState->setText(QStringLiteral("The firmware list could not be fetched."));
             return;
         }
-        self->ListState->setText(names->isEmpty() ? QStringLiteral("No firmware is published.")
-                                                  : QString());
+        self->ListState->setText(
+            list->names.isEmpty() ? QString::fromStdString(EmptyFirmwareListText(list->refused))
+                                  : QString());
         QRadioButton* last = nullptr;
-        for (const QString& name : *names) {
+        for (const QString& name : list->names) {
             QString caption = name;
             last = new QRadioButton(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
             last->setProperty(NameProperty, name);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -295,6 +296,37 @@ TEST_F(OnlineTest, AFolderInTheFilesPlaceIsRefusedPlainly)
     EXPECT_TRUE(Form7()->isVisible());
     EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+}
+
+// Names that the window refuses are not "no firmware": the user learns the list held names, none
+// of them usable.
+TEST_F(OnlineTest, AListWhoseEveryNameIsRefusedSaysSo)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "../evil.upd,,/etc/passwd,C:\\fw.upd\r\n");
+    StartOnline();
+    form1->SetActivePage(form1->TabSheet_update);
+    QTest::mouseClick(form1->TabSheet_update->BitBtn3, Qt::LeftButton);
+    const QString loading = "Loading the firmware list ...";
+    ASSERT_TRUE(WaitUntil([&] {
+        return Form7()->isVisible() && !Form7()->ListState->text().isEmpty() &&
+               Form7()->ListState->text() != loading;
+    }));
+    EXPECT_EQ(Form7()->ListState->text(),
+              "The firmware list holds no usable file name: 3 names were refused.");
+    EXPECT_TRUE(Form7()->Items().isEmpty());
+    EXPECT_FALSE(Form7()->Select->isEnabled());
+
+    // A list with no name at all is still nothing published.
+    Form7()->FormClose();
+    server.Text(ListPath, " ,\r\n");
+    QTest::mouseClick(form1->TabSheet_update->BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Form7()->isVisible() && !Form7()->ListState->text().isEmpty() &&
+               Form7()->ListState->text() != loading;
+    }));
+    EXPECT_EQ(Form7()->ListState->text(), "No firmware is published.");
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 struct DownloadFailure {
