@@ -25,6 +25,7 @@
 #include "link/ScopeExit.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
+#include "update/TForm7.h"
 #include "update/UpdateFileSummary.h"
 #include "update/UploadTexts.h"
 
@@ -186,7 +187,7 @@ void UpdatePage::BitBtn1Click()
     LabeledEdit4->setText(NoFile);
     FileDialogRequest request;
     request.title = QStringLiteral("FMS interface update file");
-    request.directory = QString::fromStdString(context_.settings->values.DIR_UPD);
+    request.directory = UpdateFilesFolder(context_);
     request.filter = QStringLiteral("Orvex upd file (*.upd)");
     request.defaultSuffix = QStringLiteral("upd");
     ProcessMessages();
@@ -326,7 +327,7 @@ void UpdatePage::SaveLogClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save the update log");
-    request.directory = QString::fromStdString(context_.settings->values.DIR_UPD);
+    request.directory = UpdateFilesFolder(context_);
     const QDateTime now = QDateTime::currentDateTime();
     request.fileName = QStringLiteral("update_log_%1.txt")
                            .arg(now.toString(QStringLiteral("yyyyMMdd_HHmmss")));
