@@ -57,9 +57,11 @@ public:
     void CreateWorkingDirectories();
     // Start-up: read; a file that cannot be read is deleted and created anew with its folders.
     void StartUp();
+    // Where a working-folder value points: a relative one (".", or empty) lies in Folder(), as
+    // the first run made it there, never in whatever folder the program was started from.
+    std::filesystem::path WorkingFolder(const std::string& value) const;
 
 private:
-    std::filesystem::path WorkingFolder(const std::string& value) const;
     void MoveFiles(std::string_view extension, const std::filesystem::path& target);
 
     std::filesystem::path folder_;

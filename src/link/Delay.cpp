@@ -31,16 +31,16 @@ void ProcessMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-int Delay(int ms)
-{
-    return Delay(ms, nullptr);
-}
+namespace {
 
-int Delay(int ms, const std::function<bool()>& stop)
+int Wait(int ms, const std::function<bool()>& stop, QEventLoop::ProcessEventsFlags flags)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    ProcessMessages();
+    {
+        WaitDepth depth;
+        QCoreApplication::processEvents(flags);
+    }
     if (elapsed.elapsed() < ms && !(stop && stop())) {
         WaitDepth depth;
         // A timer of our own guarantees a wake-up at the deadline; any other event wakes us sooner.
@@ -49,12 +49,29 @@ int Delay(int ms, const std::function<bool()>& stop)
         wake.setTimerType(Qt::PreciseTimer);
         for (qint64 left = ms - elapsed.elapsed(); left > 0; left = ms - elapsed.elapsed()) {
             wake.start(static_cast<int>(left));
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
             if (stop && stop())
                 break;
         }
     }
     return static_cast<int>(elapsed.elapsed());
+}
+
+}  // namespace
+
+int Delay(int ms)
+{
+    return Wait(ms, nullptr, QEventLoop::AllEvents);
+}
+
+int Delay(int ms, const std::function<bool()>& stop)
+{
+    return Wait(ms, stop, QEventLoop::AllEvents);
+}
+
+int DelayWithoutInput(int ms)
+{
+    return Wait(ms, nullptr, QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace tv

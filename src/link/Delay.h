@@ -10,6 +10,11 @@ int Delay(int ms);
 // The same, but returns as soon as `stop` holds after an event was processed.
 int Delay(int ms, const std::function<bool()>& stop);
 
+// The same, but user input waits until it returns: for a pause inside the handling of a click or
+// a key, where input handled within the pause would be cut off from the press that started it
+// (a button's release handled before its press is a click lost).
+int DelayWithoutInput(int ms);
+
 // Processes the pending messages once, without waiting.
 void ProcessMessages();
 

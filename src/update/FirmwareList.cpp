@@ -33,6 +33,25 @@ std::vector<std::string> FirmwareListEntries(std::string_view text)
     return names;
 }
 
+std::size_t CountRefusedFirmwareNames(std::string_view text)
+{
+    std::size_t refused = 0;
+    for (const std::string& entry : SplitFirmwareList(text)) {
+        const std::string name = TrimBlanksAndControls(entry);
+        if (!name.empty() && !IsSafeFirmwareFileName(name))
+            ++refused;
+    }
+    return refused;
+}
+
+std::string EmptyFirmwareListText(std::size_t refused)
+{
+    if (refused == 0)
+        return "No firmware is published.";
+    return "The firmware list holds no usable file name: " + std::to_string(refused) +
+           (refused == 1 ? " name was refused." : " names were refused.");
+}
+
 bool IsSafeFirmwareFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name.find("..") != std::string_view::npos)

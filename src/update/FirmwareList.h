@@ -17,6 +17,12 @@ std::vector<std::string> SplitFirmwareList(std::string_view text);
 // that IsSafeFirmwareFileName refuses are dropped.
 std::vector<std::string> FirmwareListEntries(std::string_view text);
 
+// How many entries name a file but are refused by IsSafeFirmwareFileName (empty entries name none).
+std::size_t CountRefusedFirmwareNames(std::string_view text);
+// The firmware window's line under a list with no name to choose: an empty list, or a list whose
+// every name was refused.
+std::string EmptyFirmwareListText(std::size_t refused);
+
 // Whether a name from the server can name a file inside the "UPD" folder: not empty, not "." or
 // "..", no "/", "\\" or ":" (so no absolute path, no drive), no "..", no control character.
 bool IsSafeFirmwareFileName(std::string_view name);

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <system_error>
+
+#include "app/SettingsFile.h"
 
 #include "update/FirmwareList.h"
 #include "update/OnlineVersions.h"
@@ -21,6 +26,24 @@ template <typename Handler>
 void OnDone(WebReply* reply, QObject* owner, Handler handler)
 {
     QObject::connect(reply, &WebReply::Done, owner, handler);
+}
+
+// Why no file can be created in `folder` (made when it is missing); empty when one can.
+QString FolderProblem(const QString& folder)
+{
+    std::error_code error;
+    const std::filesystem::path path = PathFromUtf8(folder.toStdString());
+    std::filesystem::create_directories(path, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message().c_str());
+    if (!std::filesystem::is_directory(path, error))
+        return QStringLiteral("it is not a folder");
+    // Tried, not judged from the permissions: they do not tell about a read-only disk, and they
+    // say yes to everything for root.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tarnivolator-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    return {};
 }
 
 }  // namespace
@@ -102,17 +125,20 @@ void OnlineChecks::CheckConnectivity(std::function<void(const QString&)> done)
            [done](const WebResult& result) { done(result.ok ? QString() : result.error); });
 }
 
-void OnlineChecks::FetchFirmwareList(std::function<void(const std::optional<QStringList>&)> done)
+void OnlineChecks::FetchFirmwareList(
+    std::function<void(const std::optional<FirmwareListFetch>&)> done)
 {
     OnDone(client_.GetText(ServerUrl(FirmwareListPath)), this, [done](const WebResult& result) {
         if (!result.ok) {
             done(std::nullopt);
             return;
         }
-        QStringList names;
-        for (const std::string& name : FirmwareListEntries(Bytes(result.text)))
-            names << QString::fromStdString(name);
-        done(names);
+        const std::string text = Bytes(result.text);
+        FirmwareListFetch list;
+        for (const std::string& name : FirmwareListEntries(text))
+            list.names << QString::fromStdString(name);
+        list.refused = CountRefusedFirmwareNames(text);
+        done(list);
     });
 }
 
@@ -120,7 +146,7 @@ WebReply* OnlineChecks::DownloadFirmware(const QString& name, const QString& fol
                                          std::function<void(const DownloadResult&)> done)
 {
     DownloadResult result;
-    result.path = folder + QLatin1Char('/') + name;
+    result.path = QDir::cleanPath(QDir::fromNativeSeparators(folder) + QLatin1Char('/') + name);
     if (!IsSafeFirmwareFileName(name.toStdString())) {
         result.error = QStringLiteral("The name ") + name + QStringLiteral(" is refused.");
         result.local = true;
@@ -141,8 +167,14 @@ WebReply* OnlineChecks::DownloadFirmware(const QString& name, const QString& fol
         done(result);
         return nullptr;
     }
-    // The folder of the current directory, made when a file first goes there.
-    QDir().mkpath(folder);
+    // A folder that cannot take the file is said plainly: it is no fault of the connection.
+    if (const QString problem = FolderProblem(folder); !problem.isEmpty()) {
+        result.error = QStringLiteral("The firmware file cannot be saved in the folder ") +
+                       QDir::toNativeSeparators(folder) + QStringLiteral(": ") + problem;
+        result.local = true;
+        done(result);
+        return nullptr;
+    }
     const QUrl url = ServerUrl(std::string(FirmwareFolderPath) +
                                QUrl::toPercentEncoding(name).toStdString());
     WebReply* reply = client_.GetFile(url, result.path);

@@ -36,9 +36,14 @@ struct FirmwareCheck {
 struct DownloadResult {
     bool ok = false;
     bool cancelled = false;
-    QString path;   // "UPD/" + name, relative to the current folder
+    QString path;   // the folder and the name
     QString error;
     bool local = false;  // the error lies on this computer, not with the connection
+};
+
+struct FirmwareListFetch {
+    QStringList names;    // the safe names, in order
+    std::size_t refused = 0;  // names that IsSafeFirmwareFileName refused
 };
 
 class OnlineChecks : public QObject {
@@ -56,11 +61,11 @@ public:
                               std::function<void(const FirmwareCheck&)> done);
     // An empty error when the server's root answers with status 200.
     void CheckConnectivity(std::function<void(const QString& error)> done);
-    // The safe names of the list; nullopt when it could not be fetched.
-    void FetchFirmwareList(std::function<void(const std::optional<QStringList>&)> done);
-    // Downloads a listed file into `folder` (relative to the current folder). Returns the request
-    // (to follow its progress or cancel it), or null when `done` already ran: a refused name or a
-    // file that is already there.
+    // The names of the list; nullopt when it could not be fetched.
+    void FetchFirmwareList(std::function<void(const std::optional<FirmwareListFetch>&)> done);
+    // Downloads a listed file into `folder`, made when it is not there. Returns the request (to
+    // follow its progress or cancel it), or null when `done` already ran: a refused name, a file
+    // that is already there, or a folder that cannot take the file.
     WebReply* DownloadFirmware(const QString& name, const QString& folder,
                                std::function<void(const DownloadResult&)> done);
 

@@ -13,6 +13,7 @@
 
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
+#include "app/SettingsFile.h"
 #include "app/Windows.h"
 #include "update/FirmwareList.h"
 
@@ -28,6 +29,14 @@ QString ConnectionMessage(const QString& error)
 }
 
 }  // namespace
+
+QString UpdateFilesFolder(const ProgramContext& context)
+{
+    if (!context.settings)
+        return QDir::currentPath();
+    const SettingsFile& settings = *context.settings;
+    return QString::fromStdString(PathToUtf8(settings.WorkingFolder(settings.values.DIR_UPD)));
+}
 
 TForm7::TForm7() : QWidget(nullptr, Qt::Dialog)
 {
@@ -123,17 +132,18 @@ void TForm7::FormActivate()
         return;
     const int load = load_;
     QPointer<TForm7> self(this);
-    checks_->FetchFirmwareList([self, load](const std::optional<QStringList>& names) {
+    checks_->FetchFirmwareList([self, load](const std::optional<FirmwareListFetch>& list) {
         if (!self || self->load_ != load || !self->isVisible())
             return;
-        if (!names) {
+        if (!list) {
             self->ListState->setText(QStringLiteral("The firmware list could not be fetched."));
             return;
         }
-        self->ListState->setText(names->isEmpty() ? QStringLiteral("No firmware is published.")
-                                                  : QString());
+        self->ListState->setText(
+            list->names.isEmpty() ? QString::fromStdString(EmptyFirmwareListText(list->refused))
+                                  : QString());
         QRadioButton* last = nullptr;
-        for (const QString& name : *names) {
+        for (const QString& name : list->names) {
             QString caption = name;
             last = new QRadioButton(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
             last->setProperty(NameProperty, name);
@@ -163,7 +173,7 @@ void TForm7::SelectClick()
     SelectedFirmware = checked->property(NameProperty).toString();
     QPointer<TForm7> self(this);
     WebReply* reply = checks_->DownloadFirmware(
-        SelectedFirmware, QString::fromLatin1(UpdFolder),
+        SelectedFirmware, context_ ? UpdateFilesFolder(*context_) : QDir::currentPath(),
         [self](const DownloadResult& result) {
             if (self)
                 self->DownloadDone(result);
@@ -213,9 +223,9 @@ void TForm7::DownloadDone(const DownloadResult& result)
         ShowMessage(this, ConnectionMessage(result.error));
 }
 
-void TForm7::Chosen(const QString& relativePath)
+void TForm7::Chosen(const QString& path)
 {
-    emit FirmwareChosen(QDir::currentPath() + QLatin1Char('/') + relativePath);
+    emit FirmwareChosen(path);
     FormClose();
 }
 

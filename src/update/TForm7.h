@@ -1,6 +1,7 @@
 #pragma once
 // "Firmware Download": the firmware files the maker's server offers. The chosen one is downloaded
-// into "UPD" (or taken from there when it is already there) and handed to the Update page.
+// into the folder of update files (or taken from there when it is already there) and handed to
+// the Update page.
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,8 @@ namespace tv {
 
 struct ProgramContext;
 
-inline constexpr const char* UpdFolder = "UPD";
+// The folder of update files: where the Update page's file dialog opens and downloads go.
+QString UpdateFilesFolder(const ProgramContext& context);
 
 class TForm7 : public QWidget {
     Q_OBJECT
@@ -44,7 +46,7 @@ public:
     void FormClose();
 
 signals:
-    // The file to upload, as a path beside the current folder.
+    // The file to upload, in the folder of update files.
     void FirmwareChosen(const QString& path);
 
 protected:
@@ -52,7 +54,7 @@ protected:
 
 private:
     void ClearItems();
-    void Chosen(const QString& relativePath);
+    void Chosen(const QString& path);
     void DownloadDone(const DownloadResult& result);
 
     ProgramContext* context_ = nullptr;

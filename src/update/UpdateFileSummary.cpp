@@ -64,6 +64,14 @@ std::string GenerationRanges(const std::vector<int>& generations)
     return text;
 }
 
+bool ServesAnyHardware(std::string_view file)
+{
+    for (int generation = 0; generation < Generations; ++generation)
+        if (CheckUpdateFileFor(file, generation) == UpdateFileStatus::Ok)
+            return true;
+    return false;
+}
+
 std::string_view UpdateFileRefusalReason(UpdateFileStatus status)
 {
     switch (status) {

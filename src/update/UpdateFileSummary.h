@@ -15,6 +15,10 @@ std::vector<std::string> DescribeUpdateFile(std::string_view file);
 // Why a file cannot serve a generation, in a few words; empty for Ok.
 std::string_view UpdateFileRefusalReason(UpdateFileStatus status);
 
+// Whether the file has a usable image for at least one hardware version. A file that serves none
+// (a text file, a truncated download) is refused before the device hears anything.
+bool ServesAnyHardware(std::string_view file);
+
 // Generations as ranges: {0, 1, 2, 6, 7} gives "0-2, 6-7".
 std::string GenerationRanges(const std::vector<int>& generations);
 

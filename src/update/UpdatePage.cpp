@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include "link/ScopeExit.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
+#include "update/TForm7.h"
 #include "update/UpdateFileSummary.h"
 #include "update/UploadTexts.h"
 
@@ -77,6 +79,8 @@ UpdatePage::UpdatePage(ProgramContext& context, QWidget* parent)
     SaveLog = new QPushButton(QStringLiteral("Save log"), this);
     SaveLog->setObjectName(QStringLiteral("SaveLog"));
     SaveLog->setToolTip(QStringLiteral("Save the update log to a text file, for the support desk"));
+    // Another file may serve: Upload is offered again until its summary says otherwise.
+    connect(LabeledEdit4, &QLineEdit::textChanged, this, [this] { OfferUpload(true); });
     connect(BitBtn1, &QPushButton::clicked, this, &UpdatePage::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &UpdatePage::BitBtn2Click);
     connect(SaveLog, &QPushButton::clicked, this, &UpdatePage::SaveLogClick);
@@ -183,7 +187,7 @@ void UpdatePage::BitBtn1Click()
     LabeledEdit4->setText(NoFile);
     FileDialogRequest request;
     request.title = QStringLiteral("FMS interface update file");
-    request.directory = QString::fromStdString(context_.settings->values.DIR_UPD);
+    request.directory = UpdateFilesFolder(context_);
     request.filter = QStringLiteral("Orvex upd file (*.upd)");
     request.defaultSuffix = QStringLiteral("upd");
     ProcessMessages();
@@ -209,6 +213,12 @@ void UpdatePage::ShowFileSummary(const QString& path)
     const std::string_view text(*bytes);
     for (const std::string& line : DescribeUpdateFile(text))
         AppendLog(QString::fromStdString(line));
+    const bool usable = ServesAnyHardware(text);
+    OfferUpload(usable);
+    if (!usable) {
+        AppendLog(QString::fromLatin1(upload_text::NoUsableImage));
+        return;
+    }
     if (knownDevice_) {
         const UpdateFileStatus status = CheckUpdateFileFor(text, knownDevice_->generation);
         AppendLog(QStringLiteral("the device of the last update is hardware version %1 : %2")
@@ -218,6 +228,21 @@ void UpdatePage::ShowFileSummary(const QString& path)
                                : QStringLiteral("this file cannot serve it, ") +
                                      QString::fromLatin1(UpdateFileRefusalReason(status))));
     }
+}
+
+void UpdatePage::OfferUpload(bool offered)
+{
+    // Whether the button itself is disabled, whatever the window around it is.
+    if (BitBtn2->testAttribute(Qt::WA_ForceDisabled) == !offered)
+        return;
+    // The focus leaves the button as it is disabled: that is a leaving like any other.
+    const bool leaving = !offered && window()->focusWidget() == BitBtn2;
+    BitBtn2->setEnabled(offered);
+    BitBtn2->setToolTip(offered ? QString()
+                                : QStringLiteral("The chosen file has no image usable on any "
+                                                 "hardware version"));
+    if (leaving)
+        BitBtn2Exit();
 }
 
 void UpdatePage::BitBtn2Click()
@@ -235,12 +260,18 @@ void UpdatePage::BitBtn2Click()
     request.userRate = context_.portDialog ? context_.portDialog->CheckedRate() : 0;
     request.supportEmail = supportEmail_;
     request.known = knownDevice_;
+    // Said as soon as the last page is in: the time of the pages, not of the box that follows.
+    bool pagesSent = false;
+    request.pagesSent = [this, &pagesSent](std::int64_t pages, std::int64_t elapsedMs) {
+        pagesSent = true;
+        ProgressText->setText(QString::fromStdString(
+            UploadEndText(true, Clamped(pages), Clamped(pages), elapsedMs)));
+    };
     UploadSequence upload(*context_.link, *this, context_.overlay);
     const UploadResult result = upload.Run(request);
-    if (page_ > 0)
+    if (page_ > 0 && !pagesSent)
         ProgressText->setText(QString::fromStdString(UploadEndText(
-            result.outcome == UploadOutcome::Success, Clamped(page_),
-            progress_download->maximum(), firstPage_.elapsed())));
+            false, Clamped(page_), progress_download->maximum(), firstPage_.elapsed())));
     if (result.device)
         knownDevice_ = result.device;
     if (result.outcome == UploadOutcome::PortClosed)
@@ -279,7 +310,9 @@ void UpdatePage::BitBtn2Exit()
         if (const int rate = dialog->CheckedRate())
             link.ComPort1.SetBaudRate(rate);
     }
-    Delay(100);
+    // Runs inside the press of the control that took the focus: the release that follows must
+    // wait for that press, or the control never sees its click.
+    DelayWithoutInput(100);
     if (!link.ComPort1.Open()) {
         ShowMessageBox(this,
                        QStringLiteral("Cannot open this serial port.\r\n") +
@@ -294,7 +327,7 @@ void UpdatePage::SaveLogClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save the update log");
-    request.directory = QString::fromStdString(context_.settings->values.DIR_UPD);
+    request.directory = UpdateFilesFolder(context_);
     const QDateTime now = QDateTime::currentDateTime();
     request.fileName = QStringLiteral("update_log_%1.txt")
                            .arg(now.toString(QStringLiteral("yyyyMMdd_HHmmss")));

@@ -55,7 +55,8 @@ public:
 
     // Appends a time-stamped line to the update log.
     void AppendLog(const QString& message);
-    // The layout of the file at `path` in the log (on choosing it).
+    // The layout of the file at `path` in the log (on choosing it). A file that serves no
+    // hardware version is refused there, and Upload is not offered for it.
     void ShowFileSummary(const QString& path);
 
     // UploadReport
@@ -68,6 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OfferUpload(bool offered);
+
     ProgramContext& context_;
     std::string supportEmail_;
     bool uploading_ = false;

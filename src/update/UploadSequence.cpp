@@ -115,6 +115,12 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
     }
     if (!ReadFile(request.path))
         return UploadOutcome::FileUnreadable;
+    // Nothing in it could be sent: the device is not reset for a file that serves no hardware.
+    if (!ServesAnyHardware(file_)) {
+        report_.Log(upload_text::NoUsableImage);
+        report_.Message(upload_text::NoUsableImage, UploadMessageKind::Error);
+        return UploadOutcome::FileRefused;
+    }
     if (!link_.ComPort1.Connected()) {
         report_.Log(upload_text::PortClosedLog);
         report_.Message(upload_text::PortClosedBox, UploadMessageKind::Error);
@@ -191,7 +197,7 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
             SelectImage(reader, *greeting.generation, request.supportEmail);
         refused != UploadOutcome::Success)
         return refused;
-    return SendPages(reader);
+    return SendPages(reader, request);
 }
 
 bool UploadSequence::ResetIntoBootloader(int userRate)
@@ -266,10 +272,12 @@ UploadOutcome UploadSequence::SelectImage(UpdateFileReader& reader, int generati
     return UploadOutcome::Success;
 }
 
-UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader)
+UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader, const UploadRequest& request)
 {
     const std::int64_t pages = reader.ImagePages();
     report_.Progress(0, pages);
+    QElapsedTimer pagesTime;
+    pagesTime.start();
     std::string header;
     std::string block;
     for (std::int64_t page = 1; !reader.PagesDone(); ++page) {
@@ -298,8 +306,11 @@ UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader)
             }
         }
     }
+    const std::int64_t elapsedMs = pagesTime.elapsed();
     link_.EndReplyCapture();
     StopOverlay();
+    if (request.pagesSent)
+        request.pagesSent(pages, elapsedMs);
     report_.Log(upload_text::SuccessLog);
     report_.Message(upload_text::SuccessBox, UploadMessageKind::Information);
     return UploadOutcome::Success;

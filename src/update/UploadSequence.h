@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ struct UploadRequest {
     // The maker's e-mail address, in the box of a single-image file for newer hardware.
     std::string supportEmail;
     std::optional<KnownDevice> known;
+    // Called once the last page is accepted, before the success is reported: the pages sent and
+    // how long they took, from the first page's header to the last block's answer.
+    std::function<void(std::int64_t pages, std::int64_t elapsedMs)> pagesSent;
 };
 
 struct UploadResult {
@@ -83,7 +87,7 @@ private:
     bool ResetIntoBootloader(int userRate);
     UploadOutcome SelectImage(UpdateFileReader& reader, int generation,
                               const std::string& supportEmail);
-    UploadOutcome SendPages(UpdateFileReader& reader);
+    UploadOutcome SendPages(UpdateFileReader& reader, const UploadRequest& request);
     bool ErasePage(const std::string& header);
     bool SendBlock(const std::string& block);
     // The first non-empty read within the answer's ticks, or nothing.

@@ -9,6 +9,8 @@ namespace tv::upload_text {
 inline constexpr std::string_view FileMissingLog = "ERROR : UPD file not exist !";
 inline constexpr std::string_view FileMissingBox = "No UPD file!";
 inline constexpr std::string_view FileUnreadableLog = "ERROR : UPD file cannot be read : ";
+inline constexpr std::string_view NoUsableImage =
+    "ERROR : the UPD file has no image usable on any hardware version; it cannot be uploaded";
 inline constexpr std::string_view PortClosedLog = "ERROR : Please connect to serial port first!";
 inline constexpr std::string_view PortClosedBox = "Please connect to serial port first!";
 inline constexpr std::string_view EnteringCfgMode = "Entering in CFG mode !";

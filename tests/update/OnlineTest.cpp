@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -44,6 +46,8 @@ protected:
         options.web.extraAuthorities = TestAuthority();
         options.web.textTimeoutMs = textTimeoutMs;
         Start(options);
+        // The folder of update files in the test's own folder, not beside the test program.
+        form1->Settings().values.DIR_UPD = (FolderPath() + "/UPD").toStdString();
         actions = form1->findChild<OnlineActions*>();
         ASSERT_NE(actions, nullptr);
     }
@@ -295,6 +299,97 @@ TEST_F(OnlineTest, AFolderInTheFilesPlaceIsRefusedPlainly)
     EXPECT_TRUE(Form7()->isVisible());
     EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+}
+
+// The file goes where the Update page's file dialog opens, whatever folder the program was
+// started from, and only there.
+TEST_F(OnlineTest, TheDownloadGoesToTheFolderOfUpdateFiles)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    server.Text("/Tarnivolator/firmware/fw.upd", "FIRMWARE");
+    StartOnline();
+    const QString folder = FolderPath() + "/data/update files/";
+    form1->Settings().values.DIR_UPD = folder.toStdString();
+    OpenList();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Form7()->isVisible(); }));
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), folder + "fw.upd");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"fw.upd"});
+    QFile file(folder + "fw.upd");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "FIRMWARE");
+    EXPECT_FALSE(QFileInfo::exists(FolderPath() + "/UPD"));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The page's file dialog opens in that folder.
+    QTest::mouseClick(form1->TabSheet_update->BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(files.requests.size(), 1u);
+    EXPECT_EQ(files.requests[0].directory, folder);
+}
+
+// A folder that cannot take the file is named in a message of its own; the connection is not
+// blamed and nothing is fetched.
+TEST_F(OnlineTest, AFolderThatCannotTakeTheFileIsNamed)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    server.Text("/Tarnivolator/firmware/fw.upd", "FIRMWARE");
+    StartOnline();
+    QFile blocker(FolderPath() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A file where the folder would be made, and a folder that takes no file even from root.
+    for (const QString& folder : {FolderPath() + "/blocker/UPD", QStringLiteral("/proc/self")}) {
+        messages.shown.clear();
+        form1->Settings().values.DIR_UPD = folder.toStdString();
+        OpenList();
+        const QString before = form1->TabSheet_update->LabeledEdit4->text();
+        QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+        ASSERT_EQ(messages.shown.size(), 1u) << folder.toStdString();
+        EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+        EXPECT_TRUE(messages.shown[0].text.startsWith(
+            "The firmware file cannot be saved in the folder " + QDir::toNativeSeparators(folder) +
+            ": "))
+            << messages.shown[0].text.toStdString();
+        EXPECT_FALSE(messages.shown[0].text.contains("internet"));
+        EXPECT_TRUE(Form7()->isVisible());
+        EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
+        Form7()->FormClose();
+    }
+    EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/fw.upd"));
+    EXPECT_FALSE(QFileInfo::exists(FolderPath() + "/UPD"));
+}
+
+// Names that the window refuses are not "no firmware": the user learns the list held names, none
+// of them usable.
+TEST_F(OnlineTest, AListWhoseEveryNameIsRefusedSaysSo)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "../evil.upd,,/etc/passwd,C:\\fw.upd\r\n");
+    StartOnline();
+    form1->SetActivePage(form1->TabSheet_update);
+    QTest::mouseClick(form1->TabSheet_update->BitBtn3, Qt::LeftButton);
+    const QString loading = "Loading the firmware list ...";
+    ASSERT_TRUE(WaitUntil([&] {
+        return Form7()->isVisible() && !Form7()->ListState->text().isEmpty() &&
+               Form7()->ListState->text() != loading;
+    }));
+    EXPECT_EQ(Form7()->ListState->text(),
+              "The firmware list holds no usable file name: 3 names were refused.");
+    EXPECT_TRUE(Form7()->Items().isEmpty());
+    EXPECT_FALSE(Form7()->Select->isEnabled());
+
+    // A list with no name at all is still nothing published.
+    Form7()->FormClose();
+    server.Text(ListPath, " ,\r\n");
+    QTest::mouseClick(form1->TabSheet_update->BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] {
+        return Form7()->isVisible() && !Form7()->ListState->text().isEmpty() &&
+               Form7()->ListState->text() != loading;
+    }));
+    EXPECT_EQ(Form7()->ListState->text(), "No firmware is published.");
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 struct DownloadFailure {

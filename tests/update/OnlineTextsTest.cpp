@@ -128,6 +128,18 @@ TEST(FirmwareList, EntriesAreTrimmedAndOnlySafeNamesListed)
     EXPECT_EQ(FirmwareListEntries("\r\n"), (List{}));
 }
 
+TEST(FirmwareList, AListWithNoUsableNameSaysWhy)
+{
+    EXPECT_EQ(CountRefusedFirmwareNames("../x.upd,ok.upd,/etc/passwd,C:\\y.upd,a\nb.upd"), 4u);
+    EXPECT_EQ(CountRefusedFirmwareNames(" a.upd ,\r\n,,\t,"), 0u);
+    EXPECT_EQ(CountRefusedFirmwareNames(""), 0u);
+    EXPECT_EQ(EmptyFirmwareListText(0), "No firmware is published.");
+    EXPECT_EQ(EmptyFirmwareListText(1),
+              "The firmware list holds no usable file name: 1 name was refused.");
+    EXPECT_EQ(EmptyFirmwareListText(3),
+              "The firmware list holds no usable file name: 3 names were refused.");
+}
+
 TEST(DownloadProgress, SizesAndPercentage)
 {
     const struct {

@@ -7,6 +7,7 @@
 
 #include "UpdateFixture.h"
 #include "app/SettingsFile.h"
+#include "support/QueuedInput.h"
 
 namespace tv::test {
 namespace {
@@ -173,6 +174,78 @@ TEST_F(UpdatePageTest, LeavingTheUploadButtonGivesThePortBackAtTheUsersRate)
     page->BitBtn1->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(link().ComPort1.Connected());
     EXPECT_FALSE(link().Timer_serial.isActive());
+}
+
+// A text file saved as ".upd": every hardware version is refused, and so is the file, before the
+// device hears a byte; Upload is not offered until another file is chosen.
+TEST_F(UpdatePageTest, AFileThatServesNoHardwareIsRefusedOnChoosingAndNotOffered)
+{
+    const QString refusal =
+        "ERROR : the UPD file has no image usable on any hardware version; it cannot be uploaded";
+    Serve(Device(3));
+    Connect(9600);
+    std::string text;
+    while (text.size() < 2308)
+        text += "Release notes: this text file is no firmware.\r\n";
+    text.resize(2308);
+    const QString bad = FolderPath() + "/notes.upd";
+    const QString good = FolderPath() + "/good.upd";
+    for (const auto& [path, bytes] :
+         {std::pair{bad, text}, std::pair{good, Sectioned({Pages(1, 1), Pages(2, 1)})}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    files.next = bad;
+    QTest::mouseClick(page->BitBtn1, Qt::LeftButton);
+    const QStringList log = Log();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), "UPD file : 2308 bytes, 1 section");
+    EXPECT_EQ(log.last(), refusal);
+    EXPECT_FALSE(page->BitBtn2->isEnabled());
+    EXPECT_FALSE(page->BitBtn2->toolTip().isEmpty());
+    QTest::mouseClick(page->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(Received(), "");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The refusal stays in the saved log.
+    files.next = FolderPath() + "/log.txt";
+    QTest::mouseClick(page->SaveLog, Qt::LeftButton);
+    QFile saved(FolderPath() + "/log.txt");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(refusal.toLatin1() + "\r\n"));
+
+    // A file that serves: Upload again.
+    files.next = good;
+    QTest::mouseClick(page->BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(page->BitBtn2->isEnabled());
+    EXPECT_NE(Log().last(), refusal);
+    EXPECT_EQ(Received(), "");
+}
+
+// After an upload's box the Upload button still holds the focus. The next click elsewhere leaves
+// it, which gives the port back to the user's settings, and is a click all the same.
+TEST_F(UpdatePageTest, TheFirstClickAfterAnUploadsBoxCounts)
+{
+    Serve(Device(3));
+    Connect(9600);
+    Activate();
+    Upload();
+    ASSERT_EQ(messages.Texts(), QStringList{"No UPD file!"});
+    ASSERT_TRUE(page->BitBtn2->hasFocus());
+    With([](sim::OrvexDevice& d) { d.ClearRecording(); });
+
+    // Press and release arrive together, as from a user's mouse; the file dialog is cancelled.
+    QueueClick(page->BitBtn1);
+    EXPECT_TRUE(WaitUntil([&] { return !files.requests.empty(); }, 3000));
+    EXPECT_EQ(files.requests.size(), 1u);
+    EXPECT_FALSE(page->BitBtn1->isDown());
+    EXPECT_TRUE(page->BitBtn1->hasFocus());
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.BaudRate(), 9600);
+    EXPECT_TRUE(link().Timer_serial.isActive());
+    EXPECT_EQ(Received(), "");
+    EXPECT_EQ(messages.Texts(), QStringList{"No UPD file!"});
 }
 
 }  // namespace

@@ -112,32 +112,31 @@ TEST_F(UploadTest, NoSectionForThisHardware)
     EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
 }
 
-// A partial or misaligned image is refused after the greeting and before the first erase; once
-// the device's hardware version is known, before the reset.
+// A misaligned or empty image is refused after the greeting and before the first erase; once the
+// device's hardware version is known, before the reset. (Files that serve hardware version 3.)
 TEST_F(UploadTest, ImagesThatAreNotWholePagesAreRefusedBeforeTheFirstErase)
 {
-    const std::string partial = LengthField(6 + 3 * UpdatePageSize) + Pages(1, 2);
-    const char* partialLog =
-        "ERROR : the UPD file ends before the end of the image for this hardware version";
+    const std::string misaligned =
+        LengthField(6 + UpdatePageSize + 1) + Pages(1, 1) + "\x05" + Sectioned({Pages(2, 1)});
+    const char* misalignedLog =
+        "ERROR : the image for this hardware version in the UPD file is not made of whole pages";
     sim::DeviceOptions options = Device(2);
     options.bootloaderWaitMs = 400;
     Serve(options);
     Connect(9600);
-    UseFile(partial);
+    UseFile(misaligned);
     Upload();
     EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1");
     EXPECT_EQ(Log(), Concat(LogToGreeting(Version(2), Greeting(2)),
-                            {"Open and reading the UPD file ", partialLog}));
-    EXPECT_EQ(messages.Texts(), QStringList{partialLog});
+                            {"Open and reading the UPD file ", misalignedLog}));
+    EXPECT_EQ(messages.Texts(), QStringList{misalignedLog});
     EXPECT_FALSE(link().ReplyCaptureActive);
 
     const struct {
         std::string file;
         const char* log;
     } known[] = {
-        {partial, partialLog},
-        {LengthField(6 + UpdatePageSize + 1) + Pages(1, 1) + "\x05" + Sectioned({Pages(2, 1)}),
-         "ERROR : the image for this hardware version in the UPD file is not made of whole pages"},
+        {misaligned, misalignedLog},
         {LengthField(6) + Sectioned({Pages(2, 1)}),
          "ERROR : the image for this hardware version in the UPD file holds no page"},
     };
@@ -158,6 +157,72 @@ TEST_F(UploadTest, ImagesThatAreNotWholePagesAreRefusedBeforeTheFirstErase)
                                       refusal}));
         EXPECT_EQ(messages.Texts(), QStringList{refusal});
     }
+}
+
+// A file with no usable image for any hardware version is refused before the device hears a
+// byte: no "#CFG", no "#RESET", no greeting.
+TEST_F(UploadTest, AFileThatServesNoHardwareIsRefusedBeforeTheDeviceIsTouched)
+{
+    const QString refusal =
+        "ERROR : the UPD file has no image usable on any hardware version; it cannot be uploaded";
+    std::string text;
+    while (text.size() < 2308)
+        text += "Release notes: this text file is no firmware.\r\n";
+    text.resize(2308);
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"a text file", text},
+        {"the file ends inside its only image", LengthField(6 + 3 * UpdatePageSize) + Pages(1, 2)},
+        {"a single image that is not whole pages", LengthField(0) + Pages(1, 1).substr(0, 1000)},
+        {"shorter than a length field", std::string("\0\0\0", 3)},
+    };
+    Serve(Device(2));
+    Connect(9600);
+    for (const auto& c : cases) {
+        messages.shown.clear();
+        page->Memo1->clear();
+        UseFile(c.file);
+        Upload();
+        EXPECT_EQ(Received(), "") << c.name;
+        EXPECT_EQ(Log(), QStringList{refusal}) << c.name;
+        EXPECT_EQ(messages.Texts(), QStringList{refusal}) << c.name;
+        EXPECT_EQ(link().ComPort1.BaudRate(), 9600) << c.name;
+        EXPECT_FALSE(link().ReplyCaptureActive) << c.name;
+        EXPECT_FALSE(form1->Form3()->Waiting()) << c.name;
+        EXPECT_TRUE(form1->isEnabled()) << c.name;
+    }
+}
+
+// The time beside the bar is the pages' own: it is said when the last page is in, before the
+// success box, and the box's time is not added to it.
+TEST_F(UploadTest, ThePagesTimeIsToldBeforeTheSuccessBox)
+{
+    class LabelAtBox : public ScriptedMessages {
+    public:
+        explicit LabelAtBox(QLabel* label) : label_(label) {}
+        MsgResult Answer(QWidget* owner, const Message& message) override
+        {
+            atBox = label_->text();
+            // A user reads the box for a while.
+            Delay(1200);
+            return ScriptedMessages::Answer(owner, message);
+        }
+        QString atBox;
+
+    private:
+        QLabel* label_;
+    };
+    Serve(Device(0));
+    Connect(9600);
+    UseFile(Sectioned(SectionPages));
+    LabelAtBox box(page->ProgressText);
+    Upload();
+    ASSERT_EQ(box.Texts(), QStringList{"UPDATE SUCCESSFUL !!!"});
+    EXPECT_TRUE(QRegularExpression("^2 of 2 pages sent in 0:\\d\\d$").match(box.atBox).hasMatch())
+        << box.atBox.toStdString();
+    EXPECT_EQ(page->ProgressText->text(), box.atBox);
 }
 
 TEST_F(UploadTest, AFileKnownNotToServeTheDeviceIsRefusedBeforeTheReset)
