@@ -63,6 +63,7 @@ public:
     QTimer Timer_can_send;   // 5 ms: playback
 
     CanStreamDecoder& Decoder() { return decoder_; }
+    PlayFile& Player() { return playFile_; }
 
     // What the list shows after the next refresh.
     CanDisplayList CanDisplayLines;
@@ -112,6 +113,7 @@ private:
     // Tells the lines skipped as no frame, unless `tellSkipped` is false or the port was lost.
     void StopPlayback(bool tellSkipped = true);
     void ShowPlayProgress();
+    QString NoFrameMessage() const;
     void Connect();
     void Disconnect();
     // The local half of DISCONNECT up to the device's exchange.
