@@ -64,6 +64,8 @@ public:
 
     CanStreamDecoder& Decoder() { return decoder_; }
     PlayFile& Player() { return playFile_; }
+    // Playback stops when the port has taken nothing of a played frame for this long.
+    int PlayStallMs = 5000;
 
     // What the list shows after the next refresh.
     CanDisplayList CanDisplayLines;
@@ -141,6 +143,8 @@ private:
     QElapsedTimer playClock_;
     std::optional<std::int64_t> playBaseMicros_;  // recorded timing: the file's time at ...
     qint64 playBaseElapsedUs_ = 0;                // ... this moment of playClock_
+    QElapsedTimer playStall_;  // since the port last took a byte of a played frame
+    qint64 playUnsent_ = 0;    // what it still held then
 };
 
 }  // namespace tv

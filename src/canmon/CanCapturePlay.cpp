@@ -197,6 +197,7 @@ void CanBusPage::Button11Click()
         StopPlayback();
         return;
     }
+    playStall_.invalidate();
     playBaseMicros_.reset();
     playClock_.start();
     Timer_can_send.start();
@@ -253,8 +254,25 @@ void CanBusPage::Timer_can_sendTimer()
     // One frame on its way at a time: the next line only when the last has left the port.
     if (!port.Connected())
         return;
-    if (port.UnsentBytes() > 0)
+    if (const qint64 unsent = port.UnsentBytes(); unsent > 0) {
+        // A port that takes nothing (flow control held, a device that does not read) would
+        // hold playback for ever.
+        if (!playStall_.isValid() || unsent < playUnsent_) {
+            playStall_.start();
+            playUnsent_ = unsent;
+        } else if (playStall_.hasExpired(PlayStallMs)) {
+            StopPlayback(false);
+            ShowMessageBox(this,
+                           QStringLiteral("Playback has stopped: the port %1 has taken nothing "
+                                          "for %2 seconds.\r\nIts flow control may be holding "
+                                          "it, or the device is not reading.")
+                               .arg(port.Port())
+                               .arg(PlayStallMs / 1000.0),
+                           MsgKind::Error, MsgButtons::Ok);
+        }
         return;
+    }
+    playStall_.invalidate();
     if (!playPending_) {
         PlayFile::Next next = playFile_.ReadNext();
         if (next.kind == PlayFile::Next::Failed) {

@@ -583,6 +583,43 @@ TEST_F(CapturePlayTest, PlaybackOnASlowLineQueuesOneFrameAtMost)
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
 }
 
+// A port that takes nothing more (flow control held, device not reading) stops playback with one
+// message instead of leaving it hanging under "STOP PLAY".
+TEST_F(CapturePlayTest, PlaybackThatCannotWriteStopsWithOneMessage)
+{
+    EXPECT_EQ(page->PlayStallMs, 5000);
+    page->PlayStallMs = 300;
+    const std::string frame = Frame(true, 0x18FEF100, 9);
+    StreamFrameTexts texts;
+    DescribeStreamFrame(frame, texts);
+    WriteFile(Path("play.log"), "0045640.5123456789 " + QByteArray::fromStdString(texts.raw));
+    Choose(page->CheckBox36, Path("play.log"));
+    ConnectLogMode();
+    DismissPopup(Playable);
+    ComPort& port = form1->Link().ComPort1;
+    peer.Stall();
+    const std::size_t before = peer.Received().size();
+    // The terminal is filled until the port holds a byte back: nothing more leaves.
+    for (std::size_t filler = 0; port.BytesToWrite() == 0; ++filler) {
+        port.Write("x");
+        ASSERT_LT(filler, 10'000'000u) << "the terminal takes everything";
+    }
+    Click(page->Button11);
+    ASSERT_EQ(page->Button11->text(), "STOP PLAY") << messages.Texts().join("|").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !page->Timer_can_send.isActive(); }));
+    EXPECT_EQ(page->Button11->text(), "START PLAY");
+    EXPECT_EQ(messages.Texts(),
+              QStringList{"Playback has stopped: the port " + QString::fromStdString(peer.Path()) +
+                          " has taken nothing for 0.3 seconds.\r\nIts flow control may be "
+                          "holding it, or the device is not reading."});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(port.UnsentBytes(), 0);
+    peer.Resume();
+    const std::string heard = HeardUntilDisconnect(before);
+    EXPECT_EQ(heard, std::string(heard.size(), 'x')) << "a played frame went out";
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
+}
+
 // The capture file of `frames` copies of a frame, and the bytes played from it.
 std::string CaptureOf(int frames, QByteArray& capture)
 {
