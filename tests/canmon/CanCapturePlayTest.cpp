@@ -139,7 +139,10 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
 
     Choose(page->CheckBox36, played);
     EXPECT_TRUE(page->Edit24->isReadOnly());
-    EXPECT_EQ(page->PlayProgress->text(), GetParam().candump ? "line 0 of 4" : "line 0 of 5");
+    // The lines are counted aside; until then the page shows the line alone.
+    const QString counted = GetParam().candump ? "line 0 of 4" : "line 0 of 5";
+    EXPECT_TRUE(WaitUntil([&] { return page->PlayProgress->text() != "line 0"; }));
+    EXPECT_EQ(page->PlayProgress->text(), counted);
     ConnectLogMode();
     DismissPopup(Playable);
     const std::size_t before = peer.Received().size();
