@@ -507,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, NoFramePlayFileTest,
     ::testing::Values(NoFrameCase{"Empty", "", true},
                       NoFrameCase{"RandomBytes", RandomBytes(), true},
-                      NoFrameCase{"TextOnly", "Notes of the test bench\r\n\r\nNo frames.\r\n", true},
+                      NoFrameCase{"TextOnly", "Notes of the bench\r\n\r\nNo frames.\r\n", true},
                       NoFrameCase{"RemoteFramesOnly",
                                   "(1.000000) can0 123#R\n(1.000500) can0 18FEF100#R\n", true},
                       NoFrameCase{"TextBeyondAFirstLook", TextLines(3 << 20), false}),
@@ -660,8 +660,9 @@ TEST_F(CapturePlayTest, PlaybackStartsBeforeTheLinesAreCounted)
     page->Player().HoldCounting(false);
     ASSERT_TRUE(WaitUntil([&] { return page->PlayProgress->text().endsWith(" of 3"); }))
         << page->PlayProgress->text().toStdString();
-    EXPECT_TRUE(QRegularExpression("^line [0-3] of 3$").match(page->PlayProgress->text()).hasMatch())
-        << page->PlayProgress->text().toStdString();
+    const QString counted = page->PlayProgress->text();
+    EXPECT_TRUE(QRegularExpression("^line [0-3] of 3$").match(counted).hasMatch())
+        << counted.toStdString();
     Click(page->Button11);
     ExpectRepeats(HeardUntilDisconnect(before), frames);
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
