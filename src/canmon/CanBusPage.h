@@ -63,6 +63,9 @@ public:
     QTimer Timer_can_send;   // 5 ms: playback
 
     CanStreamDecoder& Decoder() { return decoder_; }
+    PlayFile& Player() { return playFile_; }
+    // Playback stops when the port has taken nothing of a played frame for this long.
+    int PlayStallMs = 5000;
 
     // What the list shows after the next refresh.
     CanDisplayList CanDisplayLines;
@@ -112,6 +115,7 @@ private:
     // Tells the lines skipped as no frame, unless `tellSkipped` is false or the port was lost.
     void StopPlayback(bool tellSkipped = true);
     void ShowPlayProgress();
+    QString NoFrameMessage() const;
     void Connect();
     void Disconnect();
     // The local half of DISCONNECT up to the device's exchange.
@@ -139,6 +143,8 @@ private:
     QElapsedTimer playClock_;
     std::optional<std::int64_t> playBaseMicros_;  // recorded timing: the file's time at ...
     qint64 playBaseElapsedUs_ = 0;                // ... this moment of playClock_
+    QElapsedTimer playStall_;  // since the port last took a byte of a played frame
+    qint64 playUnsent_ = 0;    // what it still held then
 };
 
 }  // namespace tv

@@ -74,6 +74,7 @@ QLayout* CanBusPage::BuildCaptureRows()
     Button11->setMinimumWidth(Button11->sizeHint().width());
     Button11->setText(QStringLiteral("START PLAY"));
     connect(Button11, &QPushButton::clicked, this, &CanBusPage::Button11Click);
+    connect(&playFile_, &PlayFile::LineCountKnown, this, &CanBusPage::ShowPlayProgress);
     PlayProgress = new QLabel(this);
     PlayProgress->setObjectName(QStringLiteral("PlayProgress"));
 
@@ -144,6 +145,7 @@ void CanBusPage::CheckBox36Change(bool checked)
         if (Timer_can_send.isActive())
             StopPlayback();
         playFile_.Close();
+        ShowPlayProgress();
         return;
     }
     PlayFileName = chosen;
@@ -159,6 +161,7 @@ void CanBusPage::CheckBox36Change(bool checked)
         Uncheck(CheckBox36);
         if (Timer_can_send.isActive())
             StopPlayback();
+        ShowPlayProgress();
         ShowMessageBox(this,
                        QStringLiteral("The play file cannot be opened:\r\n%1\r\n%2")
                            .arg(QDir::toNativeSeparators(chosen), error),
@@ -181,6 +184,10 @@ void CanBusPage::Button11Click()
                        MsgButtons::Ok);
         return;
     }
+    if (playFile_.HasNoFrame()) {
+        ShowMessageBox(this, NoFrameMessage(), MsgKind::Error, MsgButtons::Ok);
+        return;
+    }
     if (start_LOG_mode->text() == QStringLiteral("CONNECT")) {
         ShowMessageBox(this, QStringLiteral("Please connect in CAN log mode."), MsgKind::Error,
                        MsgButtons::Ok);
@@ -190,6 +197,7 @@ void CanBusPage::Button11Click()
         StopPlayback();
         return;
     }
+    playStall_.invalidate();
     playBaseMicros_.reset();
     playClock_.start();
     Timer_can_send.start();
@@ -221,10 +229,22 @@ void CanBusPage::StopPlayback(bool tellSkipped)
 
 void CanBusPage::ShowPlayProgress()
 {
-    PlayProgress->setText(playFile_.IsOpen() ? QStringLiteral("line %1 of %2")
-                                                   .arg(playFile_.LineNumber())
-                                                   .arg(playFile_.LineCount())
-                                             : QString());
+    if (!playFile_.IsOpen()) {
+        PlayProgress->clear();
+        return;
+    }
+    // The count of a large file comes later.
+    QString text = QStringLiteral("line %1").arg(playFile_.LineNumber());
+    if (const auto count = playFile_.LineCount())
+        text += QStringLiteral(" of %1").arg(*count);
+    PlayProgress->setText(text);
+}
+
+QString CanBusPage::NoFrameMessage() const
+{
+    return QStringLiteral("The play file has no CAN frame to play:\r\n%1\r\n"
+                          "Play by file takes a capture file or a candump log.")
+        .arg(QDir::toNativeSeparators(PlayFileName));
 }
 
 void CanBusPage::Timer_can_sendTimer()
@@ -232,8 +252,27 @@ void CanBusPage::Timer_can_sendTimer()
     ComPort& port = context_.link->ComPort1;
     RefreshList();
     // One frame on its way at a time: the next line only when the last has left the port.
-    if (!port.Connected() || port.UnsentBytes() > 0)
+    if (!port.Connected())
         return;
+    if (const qint64 unsent = port.UnsentBytes(); unsent > 0) {
+        // A port that takes nothing (flow control held, a device that does not read) would
+        // hold playback for ever.
+        if (!playStall_.isValid() || unsent < playUnsent_) {
+            playStall_.start();
+            playUnsent_ = unsent;
+        } else if (playStall_.hasExpired(PlayStallMs)) {
+            StopPlayback(false);
+            ShowMessageBox(this,
+                           QStringLiteral("Playback has stopped: the port %1 has taken nothing "
+                                          "for %2 seconds.\r\nIts flow control may be holding "
+                                          "it, or the device is not reading.")
+                               .arg(port.Port())
+                               .arg(PlayStallMs / 1000.0),
+                           MsgKind::Error, MsgButtons::Ok);
+        }
+        return;
+    }
+    playStall_.invalidate();
     if (!playPending_) {
         PlayFile::Next next = playFile_.ReadNext();
         if (next.kind == PlayFile::Next::Failed) {
@@ -244,6 +283,11 @@ void CanBusPage::Timer_can_sendTimer()
                                           "Playback has stopped.")
                                .arg(QDir::toNativeSeparators(PlayFileName), next.error),
                            MsgKind::Error, MsgButtons::Ok);
+            return;
+        }
+        if (next.kind == PlayFile::Next::NoFrame) {
+            StopPlayback(false);
+            ShowMessageBox(this, NoFrameMessage(), MsgKind::Error, MsgButtons::Ok);
             return;
         }
         if (next.kind == PlayFile::Next::Later) {

@@ -1,6 +1,8 @@
 #include "canmon/PlayFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 namespace tv {
 
@@ -9,24 +11,19 @@ namespace {
 // Work of one call: lines and bytes.
 constexpr int LinesPerCall = 2000;
 constexpr qint64 BytesPerCall = 256 * 1024;
-
-std::int64_t CountLines(QFile& file)
-{
-    std::int64_t lines = 0;
-    char last = '\n';
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = file.read(buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        for (qint64 i = 0; i < n; ++i)
-            lines += buffer[i] == '\n';
-        last = buffer[n - 1];
-    }
-    return lines + (last != '\n');
-}
+// Looked at for the first frame when the file is chosen; a file with more text than this above
+// its frames shows its format while it plays.
+constexpr qint64 FormatScanBytes = 1024 * 1024;
+constexpr std::size_t CountChunk = 256 * 1024;
 
 }  // namespace
+
+PlayFile::PlayFile(QObject* parent) : QObject(parent) {}
+
+PlayFile::~PlayFile()
+{
+    StopCounting();
+}
 
 bool PlayFile::Open(const QString& path, QString& error)
 {
@@ -41,22 +38,50 @@ bool PlayFile::Open(const QString& path, QString& error)
         error = file_.errorString();
         return false;
     }
-    format_ = DetectPlayFormat(file_.peek(64 * 1024).toStdString());
-    lineCount_ = CountLines(file_);
     skipped_ = 0;
-    return Reopen(error);
+    linesSeen_ = 0;
+    qint64 budget = FormatScanBytes;
+    std::string line;
+    for (;;) {
+        const LineRead read = ReadLine(line, budget);
+        if (read == LineRead::Line) {
+            if ((format_ = PlayFormatOfLine(line)))
+                break;
+            continue;
+        }
+        if (read == LineRead::Failed) {
+            error = file_.errorString();
+            file_.close();
+            return false;
+        }
+        noFrame_ = read == LineRead::End;
+        break;
+    }
+    if (!Reopen(error))
+        return false;
+    StartCounting(path);
+    return true;
 }
 
 void PlayFile::Close()
 {
+    StopCounting();
+    ++generation_;
     file_.close();
+    format_.reset();
+    noFrame_ = false;
     lineNumber_ = 0;
+    lineCount_.reset();
     atEnd_ = false;
+    partial_.clear();
+    overlong_ = false;
 }
 
 bool PlayFile::Reopen(QString& error)
 {
     file_.close();
+    partial_.clear();
+    overlong_ = false;
     if (!file_.open(QIODevice::ReadOnly)) {
         error = file_.errorString();
         return false;
@@ -66,29 +91,36 @@ bool PlayFile::Reopen(QString& error)
     return true;
 }
 
-bool PlayFile::ReadLine(std::string& line)
+PlayFile::LineRead PlayFile::ReadLine(std::string& line, qint64& budget)
 {
-    line.clear();
     char buffer[MaxLineLength + 2];
-    bool tooLong = false;
-    for (;;) {
+    bool complete = false;
+    while (!complete) {
+        if (budget <= 0)
+            return LineRead::Pending;
         const qint64 n = file_.readLine(buffer, sizeof buffer);
-        if (n < 0) {
-            failed_ = !file_.atEnd();
-            return false;
+        if (n < 0 && !file_.atEnd())
+            return LineRead::Failed;
+        if (n <= 0) {
+            // A last line without its line end is a line too.
+            if (partial_.empty() && !overlong_)
+                return LineRead::End;
+            break;
         }
-        if (n == 0)
-            return false;
-        const bool complete = buffer[n - 1] == '\n';
-        if (!tooLong)
-            line.append(buffer, static_cast<std::size_t>(complete ? n - 1 : n));
-        if (line.size() > static_cast<std::size_t>(MaxLineLength)) {
-            tooLong = true;
-            line.assign(32, '\x01');  // no frame in either format, and counted as such
+        budget -= n;
+        complete = buffer[n - 1] == '\n';
+        if (overlong_)
+            continue;
+        partial_.append(buffer, static_cast<std::size_t>(complete ? n - 1 : n));
+        if (partial_.size() > static_cast<std::size_t>(MaxLineLength)) {
+            overlong_ = true;
+            partial_.clear();
         }
-        if (complete || file_.atEnd())
-            return true;
     }
+    line = overlong_ ? std::string(32, '\x01') : std::move(partial_);  // no frame in either format
+    partial_.clear();
+    overlong_ = false;
+    return LineRead::Line;
 }
 
 PlayFile::Next PlayFile::ReadNext()
@@ -106,26 +138,33 @@ PlayFile::Next PlayFile::ReadNext()
         if (!Reopen(next.error)) {
             next.kind = Next::Failed;
             Close();
+            return next;
+        }
+        if (!format_) {
+            noFrame_ = true;
+            next.kind = Next::NoFrame;
         }
         return next;
     }
-    const qint64 start = file_.pos();
+    qint64 budget = BytesPerCall;
     std::string line;
-    for (int lines = 0; lines < LinesPerCall && file_.pos() - start < BytesPerCall; ++lines) {
-        failed_ = false;
-        if (!ReadLine(line)) {
-            if (failed_) {
-                next.kind = Next::Failed;
-                next.error = file_.errorString();
-                Close();
-                return next;
-            }
-            atEnd_ = true;
+    for (int lines = 0; lines < LinesPerCall; ++lines) {
+        const LineRead read = ReadLine(line, budget);
+        if (read == LineRead::Failed) {
+            next.kind = Next::Failed;
+            next.error = file_.errorString();
+            Close();
             return next;
         }
+        if (read == LineRead::End)
+            atEnd_ = true;
+        if (read != LineRead::Line)
+            return next;
         ++lineNumber_;
+        const bool firstTime = lineNumber_ > linesSeen_;
+        linesSeen_ = std::max(linesSeen_, lineNumber_);
         PlayFileLine played = ReadPlayFileLine(format_, line);
-        if (played.kind == PlayFileLineKind::Skipped)
+        if (played.kind == PlayFileLineKind::Skipped && firstTime)
             ++skipped_;
         if (played.kind != PlayFileLineKind::Frame)
             continue;
@@ -137,6 +176,70 @@ PlayFile::Next PlayFile::ReadNext()
         return next;
     }
     return next;
+}
+
+void PlayFile::HoldCounting(bool held)
+{
+    {
+        const std::lock_guard lock(counterMutex_);
+        counterHeld_ = held;
+    }
+    counterWake_.notify_all();
+}
+
+void PlayFile::StartCounting(const QString& path)
+{
+    counterStop_ = false;
+    counter_ = std::thread(&PlayFile::CountLines, this, path, generation_);
+}
+
+void PlayFile::StopCounting()
+{
+    if (!counter_.joinable())
+        return;
+    {
+        const std::lock_guard lock(counterMutex_);
+        counterStop_ = true;
+    }
+    counterWake_.notify_all();
+    counter_.join();
+}
+
+// On the counting thread: touches nothing of the object but the counter's own state, and hands
+// the count to the object's thread.
+void PlayFile::CountLines(QString path, std::uint64_t generation)
+{
+    {
+        std::unique_lock lock(counterMutex_);
+        counterWake_.wait(lock, [this] { return !counterHeld_ || counterStop_; });
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;  // the count stays unknown; playback tells what is wrong with the file
+    std::vector<char> buffer(CountChunk);
+    std::int64_t lines = 0;
+    char last = '\n';
+    while (!counterStop_) {
+        const qint64 n = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (n < 0)
+            return;
+        if (n == 0)
+            break;
+        lines += std::count(buffer.data(), buffer.data() + n, '\n');
+        last = buffer[static_cast<std::size_t>(n - 1)];
+    }
+    if (counterStop_)
+        return;
+    lines += last != '\n';
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, lines] {
+            if (generation != generation_ || !file_.isOpen())
+                return;
+            lineCount_ = lines;
+            emit LineCountKnown();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tv

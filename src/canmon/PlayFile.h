@@ -1,31 +1,46 @@
 #pragma once
 // The play file of the CAN page, read one frame at a time and repeated from its start: a capture
-// file or a candump log, told apart by its content.
+// file or a candump log, told apart by its frames.
 #include <QFile>
+#include <QObject>
 #include <QString>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "canmon/PlayLine.h"
 
 namespace tv {
 
-class PlayFile {
+class PlayFile : public QObject {
+    Q_OBJECT
 public:
-    // Opens `path` from its start and counts its lines. False with the system's reason in
-    // `error` for a file that cannot be opened or that is no regular file.
+    explicit PlayFile(QObject* parent = nullptr);
+    ~PlayFile() override;
+
+    // Opens `path` from its start and looks for its first frame, reading a bounded amount; the
+    // lines are counted on a thread of their own (LineCountKnown). False with the system's reason
+    // in `error` for a file that cannot be opened or that is no regular file.
     bool Open(const QString& path, QString& error);
+    // Also stops a count that is still running.
     void Close();
     bool IsOpen() const { return file_.isOpen(); }
     QString FileName() const { return file_.fileName(); }
-    PlayFormat Format() const { return format_; }
+    // Nullopt until a line has shown it.
+    std::optional<PlayFormat> Format() const { return format_; }
+    // Known to hold no frame in either format: the whole file was read without finding one.
+    bool HasNoFrame() const { return noFrame_; }
 
     struct Next {
         enum Kind {
-            Frame,   // `frame` and `micros` are set
-            Later,   // this call's share of work is done without a frame: ask again
-            Failed,  // the file cannot be read or reopened: `error` says why; the file is closed
+            Frame,    // `frame` and `micros` are set
+            Later,    // this call's share of work is done without a frame: ask again
+            Failed,   // the file cannot be read or reopened: `error` says why; the file is closed
+            NoFrame,  // a whole pass found no frame in either format (HasNoFrame)
         } kind = Later;
         std::string frame;
         std::optional<std::int64_t> micros;
@@ -37,28 +52,52 @@ public:
     // never holds the caller.
     Next ReadNext();
 
-    // Lines read in this pass, the file's lines, and lines that were not frames since Open.
+    // Lines read in this pass; the file's lines, nullopt until they are counted.
     std::int64_t LineNumber() const { return lineNumber_; }
-    std::int64_t LineCount() const { return lineCount_; }
+    std::optional<std::int64_t> LineCount() const { return lineCount_; }
+    // Lines that were no frame, each counted once since Open however often it is played.
     std::int64_t Skipped() const { return skipped_; }
     void ResetSkipped() { skipped_ = 0; }
+
+    // While held, the count of the lines waits before it starts (tests: what shows before the
+    // count is known). Closing still ends it at once.
+    void HoldCounting(bool held);
 
     // Longer lines are no frame of either format; their rest is dropped unread.
     static constexpr int MaxLineLength = 512;
 
+signals:
+    // LineCount() has become known for the file open now.
+    void LineCountKnown();
+
 private:
+    enum class LineRead { Line, End, Failed, Pending };
     bool Reopen(QString& error);
-    // One line into `line_` (false at the end of the file); false with `failed_` on an error.
-    bool ReadLine(std::string& line);
+    // One line into `line`, reading at most about `budget` bytes (taken off it); a line cut off by
+    // the budget is continued by the next call.
+    LineRead ReadLine(std::string& line, qint64& budget);
+    void StartCounting(const QString& path);
+    void StopCounting();
+    void CountLines(QString path, std::uint64_t generation);
 
     QFile file_;
-    PlayFormat format_ = PlayFormat::Capture;
+    std::optional<PlayFormat> format_;
+    bool noFrame_ = false;
     std::int64_t lineNumber_ = 0;
-    std::int64_t lineCount_ = 0;
+    std::int64_t linesSeen_ = 0;  // the furthest line read since Open: skipped lines are behind it
+    std::optional<std::int64_t> lineCount_;
     std::int64_t skipped_ = 0;
     bool restarted_ = false;
-    bool failed_ = false;
-    bool atEnd_ = false;  // the pass is over; the next call starts another
+    bool atEnd_ = false;     // the pass is over; the next call starts another
+    std::string partial_;    // a line not yet read to its end
+    bool overlong_ = false;  // ... that is longer than MaxLineLength
+
+    std::uint64_t generation_ = 0;  // which Open a finished count belongs to
+    std::thread counter_;
+    std::mutex counterMutex_;
+    std::condition_variable counterWake_;
+    bool counterHeld_ = false;
+    std::atomic<bool> counterStop_{false};
 };
 
 }  // namespace tv

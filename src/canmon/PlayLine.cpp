@@ -31,11 +31,6 @@ PlayLine ParsePlayLine(std::string_view line)
     return result;
 }
 
-PlayFormat DetectPlayFormat(std::string_view head)
-{
-    return LooksLikeCandumpLog(head) ? PlayFormat::Candump : PlayFormat::Capture;
-}
-
 PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line)
 {
     PlayFileLine result;
@@ -66,6 +61,39 @@ PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line)
     result.kind = PlayFileLineKind::Frame;
     result.frame = std::move(play.bytes);
     result.micros = CaptureLineMicros(line);
+    return result;
+}
+
+std::optional<PlayFormat> PlayFormatOfLine(std::string_view line)
+{
+    for (const PlayFormat format : {PlayFormat::Capture, PlayFormat::Candump})
+        if (ReadPlayFileLine(format, line).kind == PlayFileLineKind::Frame)
+            return format;
+    return std::nullopt;
+}
+
+std::optional<PlayFormat> DetectPlayFormat(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (const auto format = PlayFormatOfLine(text.substr(0, end)))
+            return format;
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+PlayFileLine ReadPlayFileLine(std::optional<PlayFormat>& format, std::string_view line)
+{
+    if (!format)
+        format = PlayFormatOfLine(line);
+    if (format)
+        return ReadPlayFileLine(*format, line);
+    // Blank in both formats alike.
+    PlayFileLine result;
+    result.kind = ReadPlayFileLine(PlayFormat::Candump, line).kind;
     return result;
 }
 

@@ -25,8 +25,6 @@ PlayLine ParsePlayLine(std::string_view line);
 
 // The two kinds of play file: the program's own capture file and a candump log.
 enum class PlayFormat { Capture, Candump };
-// A candump log when its first line that is not blank starts with "(" (LooksLikeCandumpLog).
-PlayFormat DetectPlayFormat(std::string_view head);
 
 enum class PlayFileLineKind {
     Frame,    // `frame` is a stream frame that passes the decoder's rules
@@ -43,5 +41,14 @@ struct PlayFileLine {
 // A capture line plays its bytes when they form a valid stream frame, which every line the
 // program captured does; a candump line plays as the stream frame of its CAN frame.
 PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line);
+
+// The format in which `line` is a frame; nullopt when it is a frame in neither.
+std::optional<PlayFormat> PlayFormatOfLine(std::string_view line);
+// The format of the first line of `text` that is a frame: a heading or other text above the frames
+// does not decide it. Nullopt when no line is a frame in either format.
+std::optional<PlayFormat> DetectPlayFormat(std::string_view text);
+// A line of a file read in order, while `format` is what its lines have shown so far: the first
+// line that is a frame sets it; before that, a line that is not blank is no frame.
+PlayFileLine ReadPlayFileLine(std::optional<PlayFormat>& format, std::string_view line);
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTimer>
 #include <chrono>
 
@@ -138,7 +139,10 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
 
     Choose(page->CheckBox36, played);
     EXPECT_TRUE(page->Edit24->isReadOnly());
-    EXPECT_EQ(page->PlayProgress->text(), GetParam().candump ? "line 0 of 4" : "line 0 of 5");
+    // The lines are counted aside; until then the page shows the line alone.
+    const QString counted = GetParam().candump ? "line 0 of 4" : "line 0 of 5";
+    EXPECT_TRUE(WaitUntil([&] { return page->PlayProgress->text() != "line 0"; }));
+    EXPECT_EQ(page->PlayProgress->text(), counted);
     ConnectLogMode();
     DismissPopup(Playable);
     const std::size_t before = peer.Received().size();
@@ -416,7 +420,8 @@ TEST_P(BadPlayFileTest, SendsOnlyValidFrames)
         ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
         EXPECT_TRUE(messages.shown[0].text.endsWith(
             " lines of the play file are not CAN frames and were not sent."));
-        EXPECT_GE(messages.shown[0].text.section(' ', 0, 0).toInt(), c.skipped);
+        // Once per file, however often it was played.
+        EXPECT_EQ(messages.shown[0].text.section(' ', 0, 0).toInt(), c.skipped);
     }
 }
 
@@ -434,8 +439,6 @@ QByteArray RandomBytes()
 INSTANTIATE_TEST_SUITE_P(
     Files, BadPlayFileTest,
     ::testing::Values(
-        BadFileCase{"Empty", "", "", 0},
-        BadFileCase{"RandomBytes", RandomBytes(), "", 1},
         BadFileCase{"LongLine",
                     QByteArray(200000, '0') + "\n0045640.5123456789 06A123AABB2F\n",
                     "06 A1 23 AA BB 2F", 1},
@@ -445,7 +448,69 @@ INSTANTIATE_TEST_SUITE_P(
                     "06 A1 23 AA BB 2F 06 18 FE F1 00 0D", 1},
         BadFileCase{"CandumpWithOddLines",
                     "(1.000000) can0 123#AABB\r\nnot a line\r\n(2.000000) can0 123#R\r\n",
-                    "06 A1 23 AA BB 2F", 2}),
+                    "06 A1 23 AA BB 2F", 2},
+        // The frames decide the format, not a heading above them.
+        BadFileCase{"CandumpUnderAHeading",
+                    "Recorded on the test bench\r\n(1.000000) can0 123#AABB\r\n"
+                    "(1.000500) can0 384#0102\r\n",
+                    "06 A1 23 AA BB 2F 06 A3 84 01 02 30", 1},
+        BadFileCase{"CaptureUnderAHeading",
+                    "Capture of 15/12/2026 on the test bench\r\n"
+                    "0045640.5123456789 06A123AABB2F\r\n",
+                    "06 A1 23 AA BB 2F", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file in which no line is a frame of either format plays nothing: START PLAY refuses it, or,
+// when the frames cannot be looked for in a moment, playback stops after one pass through it.
+struct NoFrameCase {
+    const char* name;
+    QByteArray content;
+    bool refusedAtStart;
+};
+
+class NoFramePlayFileTest : public CapturePlayTest,
+                            public ::testing::WithParamInterface<NoFrameCase> {};
+
+TEST_P(NoFramePlayFileTest, IsRefusedWithAMessage)
+{
+    const NoFrameCase& c = GetParam();
+    WriteFile(Path("text.log"), c.content);
+    Choose(page->CheckBox36, Path("text.log"));
+    ASSERT_TRUE(page->CheckBox36->isChecked()) << messages.Texts().join("|").toStdString();
+    ConnectLogMode();
+    DismissPopup(Playable);
+    const std::size_t before = peer.Received().size();
+    Click(page->Button11);
+    EXPECT_EQ(page->Button11->text(), c.refusedAtStart ? "START PLAY" : "STOP PLAY");
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{"The play file has no CAN frame to play:\r\n" +
+                          QDir::toNativeSeparators(Path("text.log")) +
+                          "\r\nPlay by file takes a capture file or a candump log."});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(page->Button11->text(), "START PLAY");
+    EXPECT_FALSE(page->Timer_can_send.isActive());
+    EXPECT_TRUE(page->CheckBox36->isChecked());
+    EXPECT_EQ(HeardUntilDisconnect(before), "");
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
+}
+
+QByteArray TextLines(int bytes)
+{
+    QByteArray text;
+    while (text.size() < bytes)
+        text += "This line is a note, not a frame of either kind of log file.\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NoFramePlayFileTest,
+    ::testing::Values(NoFrameCase{"Empty", "", true},
+                      NoFrameCase{"RandomBytes", RandomBytes(), true},
+                      NoFrameCase{"TextOnly", "Notes of the bench\r\n\r\nNo frames.\r\n", true},
+                      NoFrameCase{"RemoteFramesOnly",
+                                  "(1.000000) can0 123#R\n(1.000500) can0 18FEF100#R\n", true},
+                      NoFrameCase{"TextBeyondAFirstLook", TextLines(3 << 20), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapturePlayTest, ADirectoryIsNoPlayFile)
@@ -520,6 +585,144 @@ TEST_F(CapturePlayTest, PlaybackOnASlowLineQueuesOneFrameAtMost)
     EXPECT_LE(heard.size(), filler + frame.size());
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
 }
+
+// A port that takes nothing more (flow control held, device not reading) stops playback with one
+// message instead of leaving it hanging under "STOP PLAY".
+TEST_F(CapturePlayTest, PlaybackThatCannotWriteStopsWithOneMessage)
+{
+    EXPECT_EQ(page->PlayStallMs, 5000);
+    page->PlayStallMs = 300;
+    const std::string frame = Frame(true, 0x18FEF100, 9);
+    StreamFrameTexts texts;
+    DescribeStreamFrame(frame, texts);
+    WriteFile(Path("play.log"), "0045640.5123456789 " + QByteArray::fromStdString(texts.raw));
+    Choose(page->CheckBox36, Path("play.log"));
+    ConnectLogMode();
+    DismissPopup(Playable);
+    ComPort& port = form1->Link().ComPort1;
+    peer.Stall();
+    const std::size_t before = peer.Received().size();
+    // The terminal is filled until the port holds a byte back: nothing more leaves.
+    for (std::size_t filler = 0; port.BytesToWrite() == 0; ++filler) {
+        port.Write("x");
+        ASSERT_LT(filler, 10'000'000u) << "the terminal takes everything";
+    }
+    Click(page->Button11);
+    ASSERT_EQ(page->Button11->text(), "STOP PLAY") << messages.Texts().join("|").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !page->Timer_can_send.isActive(); }));
+    EXPECT_EQ(page->Button11->text(), "START PLAY");
+    EXPECT_EQ(messages.Texts(),
+              QStringList{"Playback has stopped: the port " + QString::fromStdString(peer.Path()) +
+                          " has taken nothing for 0.3 seconds.\r\nIts flow control may be "
+                          "holding it, or the device is not reading."});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(port.UnsentBytes(), 0);
+    peer.Resume();
+    const std::string heard = HeardUntilDisconnect(before);
+    EXPECT_EQ(heard, std::string(heard.size(), 'x')) << "a played frame went out";
+    EXPECT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
+}
+
+// The capture file of `frames` copies of a frame, and the bytes played from it.
+std::string CaptureOf(int frames, QByteArray& capture)
+{
+    std::string played;
+    for (int i = 0; i < frames; ++i) {
+        const std::string frame = Frame(true, 0x18FEF100, i);
+        std::string hex;
+        for (char c : frame)
+            AppendHexByte(hex, static_cast<std::uint8_t>(c));
+        capture += QByteArray::fromStdString(
+            FormatCaptureLine({2026, 12, 15, 10, 0, 0, i}, hex) + "\r\n");
+        played += frame;
+    }
+    return played;
+}
+
+// Counting the lines of a large file takes its time: the window does not wait for it.
+TEST_F(CapturePlayTest, PlaybackStartsBeforeTheLinesAreCounted)
+{
+    QByteArray capture;
+    const std::string frames = CaptureOf(3, capture);
+    WriteFile(Path("play.log"), capture);
+    page->Player().HoldCounting(true);
+    Choose(page->CheckBox36, Path("play.log"));
+    EXPECT_EQ(page->PlayProgress->text(), "line 0");
+    ConnectLogMode();
+    DismissPopup(Playable);
+    const std::size_t before = peer.Received().size();
+    Click(page->Button11);
+    ASSERT_EQ(page->Button11->text(), "STOP PLAY") << messages.Texts().join("|").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return HeardSince(before).size() >= 2 * frames.size(); }));
+    EXPECT_TRUE(QRegularExpression("^line [0-3]$").match(page->PlayProgress->text()).hasMatch())
+        << page->PlayProgress->text().toStdString();
+
+    page->Player().HoldCounting(false);
+    ASSERT_TRUE(WaitUntil([&] { return page->PlayProgress->text().endsWith(" of 3"); }))
+        << page->PlayProgress->text().toStdString();
+    const QString counted = page->PlayProgress->text();
+    EXPECT_TRUE(QRegularExpression("^line [0-3] of 3$").match(counted).hasMatch())
+        << counted.toStdString();
+    Click(page->Button11);
+    ExpectRepeats(HeardUntilDisconnect(before), frames);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+// Whatever ends a count that is still running, no count of another file ever shows, and
+// nothing is left running.
+enum class CountEnd { AnotherFileChosen, ChoiceCancelled, ProgramClosed };
+
+class CountingEndTest : public CapturePlayTest, public ::testing::WithParamInterface<CountEnd> {};
+
+TEST_P(CountingEndTest, EndsCleanly)
+{
+    QByteArray three;
+    CaptureOf(3, three);
+    QByteArray five;
+    CaptureOf(5, five);
+    WriteFile(Path("three.log"), three);
+    WriteFile(Path("five.log"), five);
+    page->Player().HoldCounting(true);
+    Choose(page->CheckBox36, Path("three.log"));
+    EXPECT_EQ(page->PlayProgress->text(), "line 0");
+    switch (GetParam()) {
+    case CountEnd::AnotherFileChosen:
+        Choose(page->CheckBox36, Path("five.log"));
+        EXPECT_EQ(page->PlayProgress->text(), "line 0");
+        page->Player().HoldCounting(false);
+        ASSERT_TRUE(WaitUntil([&] { return page->PlayProgress->text() != "line 0"; }));
+        EXPECT_EQ(page->PlayProgress->text(), "line 0 of 5");
+        break;
+    case CountEnd::ChoiceCancelled:
+        Choose(page->CheckBox36, "");
+        EXPECT_FALSE(page->Player().IsOpen());
+        page->Player().HoldCounting(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->PlayProgress->text(), "");
+        break;
+    case CountEnd::ProgramClosed:
+        // Still held: closing must end the count, not wait for it.
+        EXPECT_TRUE(form1->close());
+        form1.reset();
+        break;
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CountingEndTest,
+                         ::testing::Values(CountEnd::AnotherFileChosen, CountEnd::ChoiceCancelled,
+                                           CountEnd::ProgramClosed),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case CountEnd::AnotherFileChosen:
+                                 return "AnotherFileChosen";
+                             case CountEnd::ChoiceCancelled:
+                                 return "ChoiceCancelled";
+                             case CountEnd::ProgramClosed:
+                                 return "ProgramClosed";
+                             }
+                             return "";
+                         });
 
 }  // namespace
 }  // namespace tv::test

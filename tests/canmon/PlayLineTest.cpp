@@ -90,11 +90,57 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlayFormat, ADumpIsRecognisedByItsContent)
+struct FormatCase {
+    const char* name;
+    const char* text;
+    std::optional<PlayFormat> format;
+};
+
+class PlayFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+// The frames decide, not the first line.
+TEST_P(PlayFormatTest, TheFirstFrameDecides)
 {
-    EXPECT_EQ(DetectPlayFormat("(1.000000) can0 123#01\n"), PlayFormat::Candump);
-    EXPECT_EQ(DetectPlayFormat("0045640.5123456789 06A123AABB2F\r\n"), PlayFormat::Capture);
-    EXPECT_EQ(DetectPlayFormat(""), PlayFormat::Capture);
+    EXPECT_EQ(DetectPlayFormat(GetParam().text), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayFormatTest,
+    ::testing::Values(
+        FormatCase{"Candump", "(1.000000) can0 123#01\n", PlayFormat::Candump},
+        FormatCase{"Capture", "0045640.5123456789 06A123AABB2F\r\n", PlayFormat::Capture},
+        FormatCase{"CandumpUnderAHeading",
+                   "Recorded on the test bench\n\n(1.000000) can0 123#01\n", PlayFormat::Candump},
+        FormatCase{"CaptureUnderAHeading",
+                   "Capture of 15/12/2026\r\n0045640.5123456789 06A123AABB2F\r\n",
+                   PlayFormat::Capture},
+        FormatCase{"CaptureUnderAParenthesis",
+                   "(bench 2)\r\n0045640.5123456789 06A123AABB2F\r\n", PlayFormat::Capture},
+        FormatCase{"CandumpAfterABadCaptureLine",
+                   "0045640.5123456789 06A123AABB2E\n(1.000000) can0 123#01", PlayFormat::Candump},
+        FormatCase{"Empty", "", std::nullopt},
+        FormatCase{"TextOnly", "no frames here\r\n\r\nnor here\r\n", std::nullopt},
+        FormatCase{"RemoteFramesOnly", "(1.000000) can0 123#R\n(1.1) can0 124#R\n",
+                   std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Read in order, the lines above the first frame are no frames, blank lines are nothing, and
+// after the first frame the lines are read in its format alone.
+TEST(PlayFormat, LinesReadInOrderTakeTheFormatOfTheFirstFrame)
+{
+    std::optional<PlayFormat> format;
+    EXPECT_EQ(ReadPlayFileLine(format, "Recorded on the test bench\r").kind,
+              PlayFileLineKind::Skipped);
+    EXPECT_EQ(ReadPlayFileLine(format, " \r").kind, PlayFileLineKind::Nothing);
+    EXPECT_EQ(format, std::nullopt);
+    const PlayFileLine first = ReadPlayFileLine(format, "(2.000001) can0 123#AABB\r");
+    EXPECT_EQ(first.kind, PlayFileLineKind::Frame);
+    EXPECT_EQ(first.frame, testing::Bytes("06 A1 23 AA BB 2F"));
+    EXPECT_EQ(first.micros, 2'000'001);
+    EXPECT_EQ(format, PlayFormat::Candump);
+    EXPECT_EQ(ReadPlayFileLine(format, "0045640.5123456789 06A123AABB2F").kind,
+              PlayFileLineKind::Skipped);
+    EXPECT_EQ(format, PlayFormat::Candump);
 }
 
 }  // namespace
