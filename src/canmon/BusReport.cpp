@@ -70,7 +70,7 @@ BusReport EvaluateBusReport(std::string_view payloadText)
     }
     const int state = bytes[1] & 0x0F;
     report.playAllowed = state == 0;
-    // A network on the input the device listens at: it gives no acknowledge and sends nothing.
+    // The states whose text says "read-only mode": the device only listens there.
     report.readOnly = state == 0x1 || state == 0x4 || state == 0x5 || state == 0x9;
     report.text = std::move(text);
     return report;
