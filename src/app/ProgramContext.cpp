@@ -28,6 +28,15 @@ void ProgramContext::ShowPortDialog()
         portDialog->ShowDialog();
 }
 
+bool ProgramContext::RefusedInLogMode()
+{
+    if (!LogModeActive)
+        return false;
+    ShowMessageBox(mainWindow, QStringLiteral("Please disconnect first !"), MsgKind::Error,
+                   MsgButtons::Ok);
+    return true;
+}
+
 void ProgramContext::WriteSettingsFile()
 {
     if (!settings)

@@ -24,6 +24,9 @@ struct ProgramContext {
     void stop_WaitState();
     // Shows the port dialog (not modal), as the operations that find the port closed do.
     void ShowPortDialog();
+    // While LOG mode is active: the page guard's "Please disconnect first !", and true. The port
+    // and its rate are what the device listens at, and only DISCONNECT may change them.
+    bool RefusedInLogMode();
     // Writes the settings file. A failure (a full disk, a read-only folder) is told once a run,
     // and the caller's operation goes on: the settings stay in memory until the program ends.
     void WriteSettingsFile();

@@ -405,11 +405,8 @@ void TForm1::MenuItem11Click()
 void TForm1::MenuItem12Click()
 {
     // The page guard holds for the menu as for the tabs.
-    if (context_.LogModeActive) {
-        ShowMessageBox(this, QStringLiteral("Please disconnect first !"), MsgKind::Error,
-                       MsgButtons::Ok);
+    if (context_.RefusedInLogMode())
         return;
-    }
     SetActivePage(TabSheet_settings);
 }
 

@@ -68,7 +68,10 @@ BusReport EvaluateBusReport(std::string_view payloadText)
     case 0xA: text = p + std::string(PadNodeAnd) + w + std::string(Wires2); break;
     default: return report;  // outside the table: text unchanged, playback allowed
     }
-    report.playAllowed = (bytes[1] & 0x0F) == 0;
+    const int state = bytes[1] & 0x0F;
+    report.playAllowed = state == 0;
+    // The states whose text says "read-only mode": the device only listens there.
+    report.readOnly = state == 0x1 || state == 0x4 || state == 0x5 || state == 0x9;
     report.text = std::move(text);
     return report;
 }

@@ -17,6 +17,7 @@ struct BusReport {
     bool isReport = false;            // the first data byte is 0x11; nothing else applies if not
     std::optional<std::string> text;  // the popup's new text; empty: the text stays as it is
     bool playAllowed = true;          // whether "START PLAY" is enabled
+    bool readOnly = false;            // the device listens read-only: it cannot send a frame
 };
 
 // Evaluates the data text of a service frame ("11 05 01 F4 00 FA "). Data bytes missing from a

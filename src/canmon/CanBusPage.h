@@ -138,6 +138,11 @@ private:
     qint64 timeTakenAtMs_ = -1;
     std::vector<std::string> shownLines_;  // what ListBox1 holds, to change only changed rows
     bool captureFailed_ = false;  // the last capture write failed: lines are kept
+    // Why the ID CAN / Length field holds a value the field rule put there (empty: the user's).
+    std::string identifierReplaced_;
+    std::string lengthReplaced_;
+    // The bus report's text while it says the device listens read-only; SEND refuses with it.
+    std::string readOnlyReport_;
     PlayFile playFile_;
     std::optional<PlayFile::Next> playPending_;  // read, not yet written
     QElapsedTimer playClock_;

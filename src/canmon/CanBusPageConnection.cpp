@@ -61,6 +61,7 @@ void CanBusPage::Connect()
     }
 
     context_.LogModeActive = true;
+    readOnlyReport_.clear();  // until this connection's report says otherwise
     link.Timer_serial.stop();
     decoder_.Start();
     rate_.Restart(decoder_.Frames(), clock_.elapsed());
@@ -145,7 +146,9 @@ void CanBusPage::Show_can_msgTimer()
         Timer_timeout5s.stop();
         if (report.text)
             popup->StaticText1->setText(Utf8(*report.text));
+        // One report decides for both: playback, and a single frame sent by hand.
         Button11->setEnabled(report.playAllowed);
+        readOnlyReport_ = report.readOnly && report.text ? *report.text : std::string();
         popup->CanStatePopupWanted = true;
     }
     PendingServicePayload.clear();

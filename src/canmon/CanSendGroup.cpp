@@ -44,6 +44,9 @@ QGroupBox* CanBusPage::BuildSendGroup()
     Edit22 = edit(QStringLiteral("Edit22"), QStringLiteral("8"), 40);
     connect(Edit21, &QLineEdit::editingFinished, this, &CanBusPage::Edit21EditingDone);
     connect(Edit22, &QLineEdit::editingFinished, this, &CanBusPage::Edit22EditingDone);
+    // What the user types is theirs again, even before the field's check runs.
+    connect(Edit21, &QLineEdit::textEdited, this, [this] { identifierReplaced_.clear(); });
+    connect(Edit22, &QLineEdit::textEdited, this, [this] { lengthReplaced_.clear(); });
     auto* idLabel = new QLabel(QStringLiteral("ID CAN"), GroupBox6);
     idLabel->setBuddy(Edit21);
     auto* lengthLabel = new QLabel(QStringLiteral("Length"), GroupBox6);
@@ -78,6 +81,7 @@ void CanBusPage::Edit21EditingDone()
     const FieldCheck check =
         CheckCanIdentifierField(Edit21->text().toStdString(), RadioButton_29bits->isChecked());
     Edit21->setText(Text(check.text));
+    identifierReplaced_ = check.replaced;
     if (!check.message.empty())
         ShowMessage(this, Text(check.message));
 }
@@ -86,6 +90,7 @@ void CanBusPage::Edit22EditingDone()
 {
     const FieldCheck check = CheckCanLengthField(Edit22->text().toStdString());
     Edit22->setText(Text(check.text));
+    lengthReplaced_ = check.replaced;
     if (!check.message.empty())
         ShowMessage(this, Text(check.message));
 }
@@ -98,11 +103,18 @@ void CanBusPage::Button_send_canClick()
     fields.length = Edit22->text().toStdString();
     for (std::size_t i = 0; i < fields.data.size(); ++i)
         fields.data[i] = Edit_digit[i]->text().toStdString();
+    fields.identifierReplaced = identifierReplaced_;
+    fields.lengthReplaced = lengthReplaced_;
+    fields.readOnlyReport = readOnlyReport_;
     const SendFrameResult result = BuildSendFrame(fields);
-    if (result.identifierText)
+    if (result.identifierText) {
         Edit21->setText(Text(*result.identifierText));
-    if (result.lengthText)
+        identifierReplaced_ = result.identifierReplaced;
+    }
+    if (result.lengthText) {
         Edit22->setText(Text(*result.lengthText));
+        lengthReplaced_ = result.lengthReplaced;
+    }
     if (result.frame.empty()) {
         ShowMessage(this, Text(result.message));
         return;

@@ -287,6 +287,9 @@ void TForm2::Button1Click()
 
 void TForm2::ShowDialog()
 {
+    // Every way in (menu, lamp, a page's offer) comes here or to QuickConnect.
+    if (context_.RefusedInLogMode())
+        return;
     if (!holdingMainWindow_) {
         holdingMainWindow_ = true;
         HoldDisabled(context_.mainWindow);
@@ -435,6 +438,8 @@ void TForm2::CheckBox1Change(bool checked)
 
 void TForm2::QuickConnect()
 {
+    if (context_.RefusedInLogMode())
+        return;
     if (!context_.link->ComPort1.Connected() && !entries_.isEmpty()) {
         int row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
         SelectRow(row >= 0 ? row : 0);

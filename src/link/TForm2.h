@@ -31,9 +31,10 @@ public:
     QPushButton* Button2;  // &AUTO detect
 
     // Shows the dialog (FormShow): it behaves modally, the main window held disabled, until hidden.
+    // Refused while LOG mode is active.
     void ShowDialog();
     // The lamp's double click: with the port closed, select the last-used port (or the first),
-    // then press CONNECT.
+    // then press CONNECT. Refused while LOG mode is active.
     void QuickConnect();
 
     void Button1Click();  // Refresh

@@ -144,12 +144,12 @@ TEST_F(BusReportPopupTest, TheMainWindowTakesInputOnlyWhenNothingHoldsIt)
     popup->stop_CanState();
     EXPECT_TRUE(form1->isEnabled());
     EXPECT_TRUE(dialog->isEnabled());
-    // The port dialog holds the main window; the popup comes and goes over it.
+    // The port dialog is refused in LOG mode: it adds no hold of its own.
     dialog->ShowDialog();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(messages.Texts(), QStringList{"Please disconnect first !"});
     popup->start_CanState();
     popup->stop_CanState();
-    EXPECT_FALSE(form1->isEnabled());
-    dialog->close();
     EXPECT_TRUE(form1->isEnabled());
     // The T3 dialog comes and goes while the popup holds the main window.
     popup->start_CanState();

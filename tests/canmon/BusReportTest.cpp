@@ -85,6 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "feature available.",
                    true}));
 
+TEST(BusReport, ReadOnlyWhereTheReportSaysSo)
+{
+    for (unsigned state = 0; state < 16; ++state) {
+        char payload[] = "11 0? 00 FA 00 7D ";
+        payload[4] = "0123456789ABCDEF"[state];
+        const BusReport report = EvaluateBusReport(payload);
+        const bool saysReadOnly =
+            report.text && report.text->find("read-only mode") != std::string::npos;
+        EXPECT_EQ(report.readOnly, saysReadOnly) << payload;
+        EXPECT_EQ(report.readOnly, state == 0x1 || state == 0x4 || state == 0x5 || state == 0x9)
+            << payload;
+    }
+}
+
 TEST(BusReport, OtherServiceFramesAreNoReport)
 {
     for (const char* payload : {"", "23 66 6D 73 0D 0A ", "12 00 00 00 00 00 ", "1", "xx 00 "})

@@ -273,13 +273,9 @@ TEST_P(PortClosedTest, EndsLogModeOnThisSide)
     } else {
         DismissPopup();
         const std::size_t before = peer.Received().size();
-        if (how == "dialog") {
-            form1->Form2()->ShowDialog();
-            Click(form1->Form2()->CONNECT);
-            form1->Form2()->close();
-        } else {
-            QTest::mouseDClick(form1->Panel1, Qt::LeftButton);
-        }
+        // The user cannot reach the dialog in LOG mode; should it disconnect all the same, the
+        // page follows.
+        form1->Form2()->CONNECTClick();
         EXPECT_EQ(HeardSince(before), ExitFrame + ExitFrame);
         EXPECT_FALSE(form1->Link().ComPort1.Connected());
     }
@@ -302,8 +298,7 @@ TEST_P(PortClosedTest, EndsLogModeOnThisSide)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PortClosedTest,
                          ::testing::Values(ClosedCase{"AdapterPulledOut", "unplug"},
-                                           ClosedCase{"PortDialogDisconnect", "dialog"},
-                                           ClosedCase{"LampDoubleClick", "lamp"}),
+                                           ClosedCase{"PortDialogDisconnect", "dialog"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Capture lines of a connection go to that connection's file, all of them, and no further.

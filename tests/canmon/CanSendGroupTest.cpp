@@ -96,7 +96,7 @@ TEST_P(SendTest, WritesTheStreamFrame)
 {
     const SendCase& c = GetParam();
     ConnectLogMode();
-    DismissPopup();
+    DismissPopup(0x0);  // no traffic: the device may send
     (c.extended ? page->RadioButton_29bits : page->RadioButton_11bits)->setChecked(true);
     page->Edit21->setText(c.id);
     page->Edit22->setText(c.length);
@@ -128,6 +128,97 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"BadDataByte", true, "123", "1", "1G", "", "Please check again values!!!"},
         SendCase{"IdTooLargeFor11Bits", false, "800", "1", "", "",
                  "Please check again values!!!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendGroupTest, WhatTheUserTypesAfterAReplacementIsSentEvenBeforeTheFieldIsChecked)
+{
+    ConnectLogMode();
+    DismissPopup(0x0);
+    page->RadioButton_11bits->setChecked(true);
+    Enter(page->Edit21, "800");
+    ASSERT_EQ(page->Edit21->text(), "0");
+    page->Edit22->setText("1");
+    page->Edit21->selectAll();
+    QTest::keyClicks(page->Edit21, "7ff");
+    const std::size_t before = peer.Received().size();
+    page->Button_send_can->click();  // its shortcut: the field keeps the focus
+    const std::string expected = tv::testing::Bytes("05 A7 FF FF AA");
+    ASSERT_TRUE(WaitUntil([&] { return HeardSince(before).size() >= expected.size(); }));
+    EXPECT_EQ(HeardSince(before).substr(0, expected.size()), expected);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+// The fields as the user leaves them: typed, each ended with Enter, then SEND.
+struct EnteredCase {
+    const char* name;
+    unsigned report;  // the state of the device's bus report
+    bool extended;
+    const char* ids;      // typed into ID CAN one after the other ("|" between); empty: left
+    const char* lengths;  // the same for Length
+    const char* frame;    // what the device hears; empty: nothing
+    const char* messages;  // every box in order ("|" between), each a plain message box
+};
+
+void PrintTo(const EnteredCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EnteredTest : public SendGroupTest, public ::testing::WithParamInterface<EnteredCase> {};
+
+TEST_P(EnteredTest, SendsOnlyWhatTheUserEnteredAndTheBusAllows)
+{
+    const EnteredCase& c = GetParam();
+    ConnectLogMode();
+    DismissPopup(c.report);
+    (c.extended ? page->RadioButton_29bits : page->RadioButton_11bits)->setChecked(true);
+    for (const QString& id : QString(c.ids).split('|', Qt::SkipEmptyParts))
+        Enter(page->Edit21, id);
+    for (const QString& length : QString(c.lengths).split('|', Qt::SkipEmptyParts))
+        Enter(page->Edit22, length);
+    const std::size_t before = peer.Received().size();
+    Click(page->Button_send_can);
+    const std::string expected = tv::testing::Bytes(c.frame);
+    if (!expected.empty()) {
+        ASSERT_TRUE(WaitUntil([&] { return HeardSince(before).size() >= expected.size(); }));
+    }
+    Click(page->start_LOG_mode);
+    const std::string heard = HeardSince(before);
+    EXPECT_EQ(heard.substr(0, heard.find(std::string(FmsControlFrame))), expected);
+    EXPECT_EQ(messages.Texts(), QString(c.messages).split('|', Qt::SkipEmptyParts));
+    for (const Message& shown : messages.shown)
+        EXPECT_EQ(shown.source, MsgSource::Plain) << shown.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EnteredTest,
+    ::testing::Values(
+        EnteredCase{"Id800On11Bits", 0x0, false, "800", "1", "",
+                    "ID CAN 800 is above 7FF, the largest 11-bit identifier, and was replaced "
+                    "by 0.\r\nThe frame was not sent."},
+        EnteredCase{"Id7FFOn11Bits", 0x0, false, "7ff", "1", "05 A7 FF FF AA", ""},
+        EnteredCase{"IdAbove29Bits", 0x0, true, "20000000", "", "",
+                    "ID CAN 20000000 is above 1FFFFFFF, the largest 29-bit identifier, and was "
+                    "replaced by 0.\r\nThe frame was not sent."},
+        EnteredCase{"IdNotHex", 0x0, true, "12G", "", "",
+                    "not HEX number !|ID CAN 12G is not a hexadecimal number and was replaced "
+                    "by 0.\r\nThe frame was not sent."},
+        EnteredCase{"Length9", 0x0, true, "", "9", "",
+                    "too big ID|Length 9 is above 8 and was replaced by 8.\r\n"
+                    "The frame was not sent."},
+        EnteredCase{"LengthNotNumber", 0x0, true, "", "x", "",
+                    "HEX text only !|Length x is not a hexadecimal number and was replaced by "
+                    "8.\r\nThe frame was not sent."},
+        EnteredCase{"IdAndLength", 0x0, false, "800", "9", "",
+                    "too big ID|ID CAN 800 is above 7FF, the largest 11-bit identifier, and was "
+                    "replaced by 0.\r\nLength 9 is above 8 and was replaced by 8.\r\n"
+                    "The frame was not sent."},
+        EnteredCase{"EnteredAgainAfterAReplacement", 0x0, false, "800|7FF", "9|1",
+                    "05 A7 FF FF AA", "too big ID"},
+        EnteredCase{"ReadOnlyBus", 0x1, true, "", "", "",
+                    "250K CAN Network detected on CAN1 wires! Connected on CAN1 wires in "
+                    "read-only mode. Play feature is not available.\r\nThe frame was not sent."},
+        EnteredCase{"ReadWriteNode", 0x2, true, "123", "1", "07 00 00 01 23 FF 2A", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -48,6 +48,75 @@ TEST(SendFrameFields, LengthFieldIsKeptOrReset)
     }
 }
 
+TEST(SendFrameFields, AReplacementSaysWhy)
+{
+    const struct {
+        bool identifier;  // else the length field
+        const char* text;
+        bool extended;
+        const char* replaced;  // empty: the text is kept as the user's
+    } cases[] = {
+        {true, "800", false, "ID CAN 800 is above 7FF, the largest 11-bit identifier, and was "
+                             "replaced by 0."},
+        {true, "7ff", false, ""},
+        {true, "20000000", true, "ID CAN 20000000 is above 1FFFFFFF, the largest 29-bit "
+                                 "identifier, and was replaced by 0."},
+        {true, "12G", true, "ID CAN 12G is not a hexadecimal number and was replaced by 0."},
+        {true, "", true, "ID CAN is empty and was replaced by 0."},
+        {true, "123456789ABCDEF0123", true, "ID CAN 123456789ABCDEF0... is above 1FFFFFFF, the "
+                                            "largest 29-bit identifier, and was replaced by 0."},
+        {false, "8", true, ""},
+        {false, "9", true, "Length 9 is above 8 and was replaced by 8."},
+        {false, "100000000", true, "Length 100000000 is above 8 and was replaced by 8."},
+        {false, "FFFFFFFF", true, "Length FFFFFFFF is below 0 and was replaced by 8."},
+        {false, "x", true, "Length x is not a hexadecimal number and was replaced by 8."},
+        {false, "", true, "Length is empty and was replaced by 8."},
+        // a long text is cut short, never inside a character
+        {false, "0123456789abcde\xC3\xA9", true,
+         "Length 0123456789abcde... is not a hexadecimal number and was replaced by 8."},
+    };
+    for (const auto& c : cases) {
+        const FieldCheck check = c.identifier ? CheckCanIdentifierField(c.text, c.extended)
+                                              : CheckCanLengthField(c.text);
+        EXPECT_EQ(check.replaced, c.replaced) << c.text;
+    }
+}
+
+TEST(SendFrame, RefusesAReplacedFieldOrAReadOnlyBus)
+{
+    SendFrameFields fields;
+    fields.identifierReplaced = "ID CAN 20000000 is above 1FFFFFFF.";
+    SendFrameResult result = BuildSendFrame(fields);
+    EXPECT_TRUE(result.frame.empty());
+    EXPECT_EQ(result.message, "ID CAN 20000000 is above 1FFFFFFF.\r\nThe frame was not sent.");
+    EXPECT_FALSE(result.identifierText || result.lengthText);
+
+    fields.lengthReplaced = "Length 9 is above 8.";
+    EXPECT_EQ(BuildSendFrame(fields).message,
+              "ID CAN 20000000 is above 1FFFFFFF.\r\nLength 9 is above 8.\r\n"
+              "The frame was not sent.");
+    fields.identifierReplaced.clear();
+    EXPECT_EQ(BuildSendFrame(fields).message, "Length 9 is above 8.\r\nThe frame was not sent.");
+
+    // The bus comes first: nothing the fields hold can be sent.
+    fields.readOnlyReport = "250K CAN Network detected on CAN1 wires!";
+    result = BuildSendFrame(fields);
+    EXPECT_TRUE(result.frame.empty());
+    EXPECT_EQ(result.message,
+              "250K CAN Network detected on CAN1 wires!\r\nThe frame was not sent.");
+
+    // A field that SEND resets says why, for the next SEND.
+    SendFrameFields switched;
+    switched.extended = false;
+    switched.identifier = "800";
+    result = BuildSendFrame(switched);
+    EXPECT_EQ(result.message, "Please check again values!!!");
+    EXPECT_EQ(result.identifierText, "0");
+    EXPECT_EQ(result.identifierReplaced,
+              "ID CAN 800 is above 7FF, the largest 11-bit identifier, and was replaced by 0.");
+    EXPECT_TRUE(result.lengthReplaced.empty());
+}
+
 TEST(SendFrame, BuildsTheStreamFrameWithItsChecksum)
 {
     SendFrameFields fields;

@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const tv::BusReport report = tv::EvaluateBusReport(text);
     FUZZ_CHECK(report.isReport || (!report.text && report.playAllowed));
+    FUZZ_CHECK(!report.readOnly || (report.text && !report.playAllowed));
 
     // The send group: the text as every field, the first byte choosing the frame kind.
     const bool extended = size > 0 && (data[0] & 1) != 0;
@@ -79,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(*tv::ParseHexNumber(id.text) <= (extended ? 0x1FFFFFFFu : 0x7FFu));
     const tv::FieldCheck length = tv::CheckCanLengthField(text);
     FUZZ_CHECK(length.message.empty() == (length.text == text));
+    FUZZ_CHECK(length.replaced.empty() == length.message.empty());
+    FUZZ_CHECK(id.message.empty() || !id.replaced.empty());
 
     tv::SendFrameFields fields;
     fields.extended = extended;
