@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include <cstdio>
+
 #include "BuildSettings.h"
 #include "app/Messages.h"
 #include "app/TForm1.h"
@@ -35,6 +37,31 @@ QString UsageText()
         "  --demo        serve the built-in demo device and list it as a port\n"
         "  --help        show this text and exit\n"
         "  --version     show the program's version and exit\n");
+}
+
+UnattendedMessages::UnattendedMessages()
+{
+    SetMessageResponder(this);
+}
+
+UnattendedMessages::~UnattendedMessages()
+{
+    SetMessageResponder(nullptr);
+}
+
+MsgResult UnattendedMessages::Answer(QWidget*, const Message& message)
+{
+    ++shown_;
+    QString text = message.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "tarnivolator: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    switch (message.buttons) {
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Cancel;
+    case MsgButtons::YesNo: return MsgResult::No;
+    }
+    return MsgResult::Cancel;
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments)

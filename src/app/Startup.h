@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/Messages.h"
 #include "net/WebClient.h"
 
 namespace tv {
@@ -33,9 +34,27 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     // Not in the usage text: quit once the main window is shown and the settings are in place
-    // (the package's test starts the installed program this way).
+    // (the package's test starts the installed program this way). A box shown on the way is
+    // written to standard error and makes the exit status 1.
     bool quitWhenShown = false;
     QString error;  // empty when the arguments were understood
+};
+
+// Answers the boxes of a run that nobody watches (--quit-when-shown): each box's text goes to
+// standard error and its cautious button is pressed (OK, Cancel, No), so that a box at start-up
+// can neither hold the program open nor start anything. Installed while it lives.
+class UnattendedMessages : public MessageResponder {
+public:
+    UnattendedMessages();
+    ~UnattendedMessages() override;
+    UnattendedMessages(const UnattendedMessages&) = delete;
+    UnattendedMessages& operator=(const UnattendedMessages&) = delete;
+
+    MsgResult Answer(QWidget* owner, const Message& message) override;
+    int Shown() const { return shown_; }
+
+private:
+    int shown_ = 0;
 };
 
 // The arguments after the program's name.

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 
+#include "app/ClockLabel.h"
 #include "app/ClockText.h"
 #include "app/ElidedLabel.h"
 #include "app/Messages.h"
@@ -112,6 +114,12 @@ TForm1::TForm1()
 
     BuildStatusBar();
     BuildMenus();
+    // The status bar lays its panels out without asking the window for room: the window is never
+    // narrower than the four panels side by side, within the screen.
+    int narrowest = statusBar()->minimumSizeHint().width();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        narrowest = std::min(narrowest, screen->availableGeometry().width() - 16);
+    setMinimumWidth(narrowest);
 
     for (auto [timer, name] : {std::pair{&Timer1, "Timer1"}, std::pair{&Timer2, "Timer2"},
                                std::pair{&Timer_startup, "Timer_startup"}}) {
@@ -194,7 +202,7 @@ void TForm1::BuildStatusBar()
 
     statusPanel1_ = new ElidedLabel(bar);
     statusPanel2_ = new QLabel(bar);
-    statusPanel3_ = new QLabel(bar);
+    statusPanel3_ = new ClockLabel(bar);
     const struct {
         QLabel* label;
         const char* name;
@@ -211,8 +219,10 @@ void TForm1::BuildStatusBar()
     }
     statusPanel1_->setFixedWidth(250);
     statusPanel2_->setFixedWidth(450);
-    // The last panel runs to the window's edge, so the clock is never cut off.
-    statusPanel3_->setMinimumWidth(75);
+    // The last panel runs to the window's edge and is never too narrow for the date and the time.
+    statusPanel3_->setMinimumWidth(std::max(
+        75, statusPanel3_->WidthForDateAndTime(
+                QString::fromStdString(ClockPanelText(8888, 88, 88, 88, 88)))));
     bar->addWidget(statusPanel1_);
     bar->addWidget(statusPanel2_);
     bar->addWidget(statusPanel3_, 1);

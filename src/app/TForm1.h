@@ -22,6 +22,7 @@ class DemoDevice;
 }
 
 class CanBusPage;
+class ClockLabel;
 class ElidedLabel;
 class OutputPage;
 class SettingsPage;
@@ -125,7 +126,7 @@ private:
     std::unique_ptr<TForm7> form7_;
     ElidedLabel* statusPanel1_ = nullptr;
     QLabel* statusPanel2_ = nullptr;
-    QLabel* statusPanel3_ = nullptr;
+    ClockLabel* statusPanel3_ = nullptr;
     QAction* alwaysOnTop_ = nullptr;
     bool programmaticPageChange_ = false;
 };

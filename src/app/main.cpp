@@ -1,5 +1,6 @@
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "app/Application.h"
 #include "app/Startup.h"
@@ -28,10 +29,18 @@ int main(int argc, char** argv)
     }
 
     tv::Application application(argc, argv);
+    // Nobody answers a box in this run: one shown while the windows are created would wait for
+    // ever before the quit below is even asked for.
+    std::optional<tv::UnattendedMessages> unattended;
+    if (commandLine.quitWhenShown)
+        unattended.emplace();
     const auto form1 = tv::CreateForms(commandLine.options);
     if (commandLine.quitWhenShown)
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
     else
         tv::WebClient::PrepareTls();
-    return application.exec();
+    const int status = application.exec();
+    if (unattended && unattended->Shown() > 0)
+        return 1;
+    return status;
 }

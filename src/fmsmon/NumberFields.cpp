@@ -82,7 +82,10 @@ std::optional<double> ParseDecimalText(std::string_view text)
 
 std::string NormaliseOdometerText(std::string_view text)
 {
-    const double value = ParseDecimalText(text).value_or(0.0);
+    const auto parsed = ParseDecimalText(text);
+    if (!parsed)
+        return std::string(text);
+    const double value = *parsed;
     std::string fixed = Fixed(value, 3);
     const std::size_t integerDigits = fixed.find('.') - (fixed.front() == '-' ? 1 : 0);
     if (integerDigits <= 8)
@@ -100,10 +103,13 @@ std::string NormaliseOdometerText(std::string_view text)
 
 std::string NormaliseThresholdText(std::string_view text, ThresholdFormat format)
 {
+    const auto value = ParseDecimalText(text);
+    if (!value)
+        return std::string(text);
     switch (format) {
     case ThresholdFormat::AsTyped: return std::string(text);
-    case ThresholdFormat::OneDecimal: return Fixed(ParseDecimalText(text).value_or(0.0), 1);
-    case ThresholdFormat::TwoDecimals: return Fixed(ParseDecimalText(text).value_or(0.0), 2);
+    case ThresholdFormat::OneDecimal: return Fixed(*value, 1);
+    case ThresholdFormat::TwoDecimals: return Fixed(*value, 2);
     }
     return std::string(text);
 }

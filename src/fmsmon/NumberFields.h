@@ -14,9 +14,9 @@ namespace tv {
 // numbers.
 std::optional<double> ParseDecimalText(std::string_view text);
 
-// The odometer field on leaving it: three decimals, rounded; "0.000" for a text that is not a
-// number. A value with more than 8 digits before the point is written in exponent notation with
-// eight significant digits ("1.2345679E+09").
+// The odometer field on leaving it: three decimals, rounded. A value with more than 8 digits before
+// the point is written in exponent notation with eight significant digits ("1.2345679E+09"). A text
+// that is not a number stays as typed: it is the user's to mend, never a zero to be sent.
 std::string NormaliseOdometerText(std::string_view text);
 
 enum class ThresholdFormat {
@@ -25,7 +25,7 @@ enum class ThresholdFormat {
     TwoDecimals,  // "%1.2f"
 };
 
-// The field on leaving it; a text that is not a number becomes 0 in the field's format.
+// The field on leaving it; a text that is not a number stays as typed, for SET to refuse.
 std::string NormaliseThresholdText(std::string_view text, ThresholdFormat format);
 
 struct T3Field {

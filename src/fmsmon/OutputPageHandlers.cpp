@@ -117,9 +117,18 @@ void OutputPage::Button19Click()
         ShowMessageBox(this, ClickStartFirst, MsgKind::Error, MsgButtons::Ok);
         return;
     }
-    // A text the field rule has not seen (a comma would set the next total) is settled first.
+    // A text the field rule has not seen is settled first; what is sent is what is shown.
     Edit25EditingDone();
-    RunExchange([this] { SetOdometer(*context_.link, Edit25->text().toStdString()); });
+    // A comma would set the next total, a zero the vehicle's whole distance.
+    const std::string odometer = Edit25->text().toLatin1().toStdString();
+    if (const auto fault = CheckOdometerText(odometer)) {
+        ShowMessageBox(this, QString::fromLatin1(OdometerErrorText(odometer, *fault)),
+                       MsgKind::Error, MsgButtons::Ok);
+        Edit25->setFocus();
+        Edit25->selectAll();
+        return;
+    }
+    RunExchange([this, odometer] { SetOdometer(*context_.link, odometer); });
 }
 
 void OutputPage::Button17Click()

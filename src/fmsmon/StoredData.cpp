@@ -36,6 +36,46 @@ std::string OdometerCommand(std::string_view odometerText)
     return command;
 }
 
+std::optional<OdometerFault> CheckOdometerText(std::string_view text)
+{
+    if (text.find_first_not_of(" \t") == std::string_view::npos)
+        return OdometerFault::Empty;
+    if (text.find(',') != std::string_view::npos)
+        return OdometerFault::Comma;
+    const auto value = ParseDecimalText(text);
+    if (!value)
+        return OdometerFault::NotANumber;
+    if (*value < 0)
+        return OdometerFault::Negative;
+    if (!IsDeviceNumber(NormaliseOdometerText(text)))
+        return OdometerFault::TooLarge;
+    // A number in another spelling (blanks, "+", an exponent) is sent only once the field's rule
+    // has written it out.
+    if (!IsDeviceNumber(text))
+        return OdometerFault::NotANumber;
+    return std::nullopt;
+}
+
+std::string OdometerErrorText(std::string_view text, OdometerFault fault)
+{
+    std::string message = "Odometer: ";
+    switch (fault) {
+    case OdometerFault::Empty: message += "the field is empty."; break;
+    case OdometerFault::Comma:
+        message += Quoted(text) + " holds a comma; the decimals follow a point, as in 123456.789.";
+        break;
+    case OdometerFault::NotANumber:
+        message += Quoted(text) + " is not a number of kilometres such as 123456.789.";
+        break;
+    case OdometerFault::Negative: message += Quoted(text) + " is below zero."; break;
+    case OdometerFault::TooLarge:
+        message += Quoted(text) + " is too large; the odometer goes up to 99999999.999 km.";
+        break;
+    }
+    message += "\r\nThe odometer was not set.";
+    return message;
+}
+
 std::string T3WriteCommand(const T3Values& values)
 {
     std::string command = "#T3,";

@@ -20,6 +20,13 @@ inline constexpr std::string_view T3RequestCommand = "#T3\r\n";
 
 // "#T2," + the odometer text exactly as shown + CR LF.
 std::string OdometerCommand(std::string_view odometerText);
+enum class OdometerFault { Empty, Comma, NotANumber, Negative, TooLarge };
+// Why the odometer text may not be sent, if it may not. The device reads digits with an optional
+// point; a distance below zero, one in exponent notation (too large for eight digits before the
+// point) or any other spelling would set a wrong total or none.
+std::optional<OdometerFault> CheckOdometerText(std::string_view text);
+// The refusal of Set Odometer, quoting the text.
+std::string OdometerErrorText(std::string_view text, OdometerFault fault);
 // "#T3," + the 22 values separated by single commas + CR LF; empty values stay empty.
 std::string T3WriteCommand(const T3Values& values);
 

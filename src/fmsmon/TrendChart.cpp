@@ -36,16 +36,42 @@ void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engin
     update();
 }
 
+TrendChart::Places TrendChart::Layout() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int line = metrics.height();
+    const int left = metrics.horizontalAdvance(QStringLiteral("00000"));
+    const int right = width() - 1 - metrics.horizontalAdvance(QStringLiteral("000000"));
+    // One pixel more than the rounded advance, which may fall short of the text by a fraction.
+    const int speedWidth = std::min(metrics.horizontalAdvance(SpeedTitle()) + 1, width());
+    const int rpmWidth = std::min(metrics.horizontalAdvance(RpmTitle()) + 1, width());
+    const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
+    Places places;
+    const int speedLeft = std::clamp(left, 0, width() - speedWidth);
+    places.speedTitle = QRect(speedLeft, 0, speedWidth, line);
+    const int rpmLeft = std::clamp(right - rpmWidth, 0, width() - rpmWidth);
+    const bool oneLine = speedLeft + speedWidth + gap <= rpmLeft;
+    places.rpmTitle = QRect(rpmLeft, oneLine ? 0 : line, rpmWidth, line);
+    const int titles = places.rpmTitle.bottom() + 1;
+    places.plot = QRect(QPoint(left, titles + 6), QPoint(right, height() - line - 4 - 1));
+    // Every minute is written under the plot while the texts fit side by side, else every second
+    // or third one.
+    const int minutes = static_cast<int>(SpanMs / 60000);
+    const int widest = metrics.horizontalAdvance(QStringLiteral("-%1 min").arg(minutes)) + gap;
+    while (places.minuteStep < minutes &&
+           places.plot.width() * places.minuteStep / minutes < widest)
+        ++places.minuteStep;
+    return places;
+}
+
 void TrendChart::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics = fontMetrics();
     const int line = metrics.height();
-    const QRect plot = rect().adjusted(metrics.horizontalAdvance(QStringLiteral("00000")),
-                                       line + 6,
-                                       -metrics.horizontalAdvance(QStringLiteral("000000")),
-                                       -line - 4);
+    const Places places = Layout();
+    const QRect plot = places.plot;
     if (plot.width() < 20 || plot.height() < 20)
         return;
 
@@ -77,6 +103,9 @@ void TrendChart::paintEvent(QPaintEvent*)
     }
     painter.setPen(text);
     for (int minute = 0; minute <= Minutes; ++minute) {
+        // Counted back from "now", which is always written.
+        if ((Minutes - minute) % places.minuteStep != 0)
+            continue;
         const int x = plot.left() + plot.width() * minute / Minutes;
         const QString label = minute == Minutes ? QStringLiteral("now")
                                                 : QStringLiteral("-%1 min").arg(Minutes - minute);
@@ -84,12 +113,15 @@ void TrendChart::paintEvent(QPaintEvent*)
         const int left = std::clamp(x - w / 2, 0, width() - w);
         painter.drawText(QRect(left, plot.bottom() + 2, w, line), Qt::AlignCenter, label);
     }
-    painter.setPen(SpeedColour);
-    const QString speedLegend = QStringLiteral("Vehicle speed (km/h)");
-    painter.drawText(QPoint(plot.left(), line), speedLegend);
-    painter.setPen(RpmColour);
-    const QString rpmLegend = QStringLiteral("Engine speed (rpm)");
-    painter.drawText(QPoint(plot.right() - metrics.horizontalAdvance(rpmLegend), line), rpmLegend);
+    // A title wider than the whole chart is shortened; the chart is never that narrow in the
+    // window, whose minimum size leaves room for both.
+    const auto title = [&](const QRect& place, const QString& text, const QColor& colour) {
+        painter.setPen(colour);
+        painter.drawText(place, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, place.width()));
+    };
+    title(places.speedTitle, SpeedTitle(), SpeedColour);
+    title(places.rpmTitle, RpmTitle(), RpmColour);
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(plot);
 

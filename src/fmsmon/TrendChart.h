@@ -24,6 +24,19 @@ public:
     QSize sizeHint() const override { return {320, 180}; }
     QSize minimumSizeHint() const override { return {200, 120}; }
 
+    // Where the two axis titles and the plot are drawn at the chart's present size: side by side
+    // above the plot when they fit, the engine speed's on a second line when they do not; and how
+    // sparsely the minutes under the plot are written.
+    struct Places {
+        QRect speedTitle;
+        QRect rpmTitle;
+        QRect plot;
+        int minuteStep = 1;  // every how many minutes the time axis is written
+    };
+    Places Layout() const;
+    static QString SpeedTitle() { return QStringLiteral("Vehicle speed (km/h)"); }
+    static QString RpmTitle() { return QStringLiteral("Engine speed (rpm)"); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
 #include "app/Startup.h"
 
 namespace tv {
@@ -27,6 +31,65 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow)
          {QStringList{"--port"}, QStringList{"--port="}, QStringList{"--port", ""},
           QStringList{"--frobnicate"}, QStringList{"/dev/pts/3"}})
         EXPECT_FALSE(ParseCommandLine(arguments).error.isEmpty()) << arguments.join(' ').toStdString();
+}
+
+struct ProgramRun {
+    bool finished = false;
+    int status = -1;
+    QString err;
+};
+
+// The program as the package's test starts it: offscreen, in a fresh current folder and home.
+ProgramRun RunQuitWhenShown(bool pseudoTerminals)
+{
+    QTemporaryDir folder;
+    EXPECT_TRUE(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), folder.path());
+    if (!pseudoTerminals) {
+        QString preload = QStringLiteral(TV_NO_PTY_PATH);
+        if (environment.contains(QStringLiteral("LD_PRELOAD")))
+            preload += QLatin1Char(':') + environment.value(QStringLiteral("LD_PRELOAD"));
+        environment.insert(QStringLiteral("LD_PRELOAD"), preload);
+        // A sanitized build's runtime would refuse to come second to the preloaded library.
+        QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral(TV_PROGRAM_PATH), {"--demo", "--quit-when-shown"});
+    EXPECT_TRUE(process.waitForStarted(10000));
+    ProgramRun run;
+    // Only a guard against a hang: the program quits as soon as its window is shown.
+    run.finished = process.waitForFinished(30000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+TEST(QuitWhenShown, QuitsCleanlyWithNothingToReport)
+{
+    const ProgramRun run = RunQuitWhenShown(true);
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(run.err.contains(QStringLiteral("tarnivolator:"))) << run.err.toStdString();
+}
+
+TEST(QuitWhenShown, ABoxAtStartUpEndsTheRunWithItsTextAndStatusOne)
+{
+    const ProgramRun run = RunQuitWhenShown(false);
+    ASSERT_TRUE(run.finished) << "the program waited for a box nobody can answer";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("tarnivolator: The demo device could not be started.\nopenpty: ")))
+        << run.err.toStdString();
 }
 
 }  // namespace

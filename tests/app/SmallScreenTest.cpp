@@ -2,12 +2,16 @@
 // Settings page keeps its buttons in sight and scrolls its controls.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
+
+#include "app/ClockLabel.h"
 
 #include "config/SettingsPage.h"
 #include "link/TForm2.h"
@@ -49,6 +53,34 @@ TEST_F(SmallScreenTest, WindowsFitTheScreen)
     const QSize dialog = form1->Form2()->size() + FrameAllowance;
     EXPECT_LE(dialog.width(), screen.width());
     EXPECT_LE(dialog.height(), screen.height());
+}
+
+TEST_F(SmallScreenTest, AtItsSmallestTheWindowShowsTheWholeDateAndTime)
+{
+    Start();
+    auto* clock = Find<ClockLabel>(form1.get(), "StatusPanel3");
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !clock->text().isEmpty(); }));
+    form1->resize(1, 1);  // as small as the window lets itself be made
+    QCoreApplication::processEvents();
+    EXPECT_LT(form1->width(), 940);
+    EXPECT_LE(form1->width() + FrameAllowance.width(),
+              QGuiApplication::primaryScreen()->availableGeometry().width());
+
+    // The design's text stays the text; what is shown holds the date and the time, and fits.
+    EXPECT_EQ(clock->text().size(), 27);
+    const QString shown = clock->Shown();
+    EXPECT_TRUE(shown.contains(clock->text().trimmed())) << shown.toStdString();
+    EXPECT_LE(clock->fontMetrics().horizontalAdvance(shown), clock->contentsRect().width());
+    // The four panels side by side, none over another, the clock within the bar.
+    QStatusBar* bar = form1->statusBar();
+    int left = 0;
+    for (const char* name : {"StatusPanel0", "StatusPanel1", "StatusPanel2", "StatusPanel3"}) {
+        const QRect panel = Find<QWidget>(bar, QString::fromLatin1(name))->geometry();
+        EXPECT_GE(panel.left(), left) << name;
+        EXPECT_LE(panel.right(), bar->rect().right()) << name;
+        left = panel.right() + 1;
+    }
 }
 
 }  // namespace

@@ -35,15 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"-0.0001", "0.000", "0.0", "0.00"},
                       NormaliseCase{"12345678.9", "12345678.900", "12345678.9", "12345678.90"},
                       NormaliseCase{"123456789", "1.2345679E+08", "123456789.0", "123456789.00"},
-                      // not numbers
-                      NormaliseCase{"abc", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"12,5", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"1e", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"inf", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"nan", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"0x10", "0.000", "0.0", "0.00"},
-                      NormaliseCase{"1e999", "0.000", "0.0", "0.00"}));
+                      NormaliseCase{"1e3", "1000.000", "1000.0", "1000.00"},
+                      // not numbers: left for the user to mend, never made a zero
+                      NormaliseCase{"abc", "abc", "abc", "abc"},
+                      NormaliseCase{"", "", "", ""},
+                      NormaliseCase{"12,5", "12,5", "12,5", "12,5"},
+                      NormaliseCase{"123456,7", "123456,7", "123456,7", "123456,7"},
+                      NormaliseCase{"1e", "1e", "1e", "1e"},
+                      NormaliseCase{"inf", "inf", "inf", "inf"},
+                      NormaliseCase{"nan", "nan", "nan", "nan"},
+                      NormaliseCase{"0x10", "0x10", "0x10", "0x10"},
+                      NormaliseCase{"1e999", "1e999", "1e999", "1e999"}));
 
 TEST(NumberFields, T3FieldsFormats)
 {

@@ -2,15 +2,18 @@
 // the T3 dialog fits the screen, every field within reach.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 
 #include "fmsmon/OutputPage.h"
 #include "fmsmon/TForm6.h"
+#include "fmsmon/TrendChart.h"
 #include "support/ProgramTest.h"
 
 namespace tv::test {
@@ -49,6 +52,43 @@ TEST_F(SmallScreenOutputTest, PageAndDialogFitTheScreen)
     EXPECT_GE(form6->Edit[21]->width(), 80);
     form6->CANCELClick();
     EXPECT_TRUE(form1->isEnabled());
+}
+
+TEST_F(SmallScreenOutputTest, ChartTitlesStayWholeAndApartAtTheSmallestWindow)
+{
+    Start();
+    OutputPage* page = form1->TabSheet_Output_FMS;
+    form1->SetActivePage(page);
+    form1->resize(1, 1);  // as small as the window lets itself be made
+    QCoreApplication::processEvents();
+    TrendChart* chart = page->Chart;
+    const auto check = [&](const char* where) {
+        const TrendChart::Places places = chart->Layout();
+        const QFontMetrics metrics = chart->fontMetrics();
+        EXPECT_GE(places.speedTitle.width(), metrics.horizontalAdvance(TrendChart::SpeedTitle()))
+            << where;
+        EXPECT_GE(places.rpmTitle.width(), metrics.horizontalAdvance(TrendChart::RpmTitle()))
+            << where;
+        EXPECT_FALSE(places.speedTitle.intersects(places.rpmTitle)) << where;
+        EXPECT_TRUE(chart->rect().contains(places.speedTitle)) << where;
+        EXPECT_TRUE(chart->rect().contains(places.rpmTitle)) << where;
+        // Below both titles, and tall enough to be drawn at all.
+        EXPECT_GT(places.plot.top(), std::max(places.speedTitle.bottom(), places.rpmTitle.bottom()))
+            << where;
+        EXPECT_GE(places.plot.height(), 20) << where;
+        // The minutes written under the plot are as far apart as the widest of them is wide.
+        const int minutes = static_cast<int>(TrendChart::SpanMs / 60000);
+        EXPECT_GE(places.plot.width() * places.minuteStep / minutes,
+                  metrics.horizontalAdvance(QStringLiteral("-%1 min").arg(minutes)))
+            << where;
+        return places;
+    };
+    check("as laid out");
+    // The user drags the values column to its narrowest: the titles no longer share a line.
+    Find<QSplitter>(page, "OutputSplitter")->setSizes({10000, 1});
+    QCoreApplication::processEvents();
+    const TrendChart::Places narrow = check("values column at its narrowest");
+    EXPECT_GT(narrow.rpmTitle.top(), narrow.speedTitle.top());
 }
 
 }  // namespace

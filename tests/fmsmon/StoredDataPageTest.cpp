@@ -40,6 +40,7 @@ protected:
     {
         edit->setFocus();
         edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -84,7 +85,7 @@ TEST_F(StoredDataPageTest, ClearStoredDataAndSetOdometerOnTheSimulatedDevice)
         const char* typed;
         const char* shown;
     };
-    for (const OdometerCase& c : {OdometerCase{"12", "12.000"}, OdometerCase{"abc", "0.000"},
+    for (const OdometerCase& c : {OdometerCase{"12", "12.000"}, OdometerCase{"abc", "abc"},
                                   OdometerCase{"12.3456", "12.346"}}) {
         Type(page->Edit25, c.typed);
         EXPECT_EQ(page->Edit25->text(), c.shown);
@@ -99,16 +100,72 @@ TEST_F(StoredDataPageTest, ClearStoredDataAndSetOdometerOnTheSimulatedDevice)
         [&] { return device.With([](sim::OrvexDevice& d) { return d.Odometer(); }) > 12.3; }));
     EXPECT_NEAR(device.With([](sim::OrvexDevice& d) { return d.Odometer(); }), 12.346, 0.05);
 
-    // A text the rule has not seen yet is settled before it is sent: no comma reaches the device.
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A text the rule has not seen yet is judged before it is sent: a comma is refused and the
+    // device keeps its distance.
     page->Edit25->setText("7,5");
     device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
     Click(page->Button19);
-    EXPECT_EQ(page->Edit25->text(), "0.000");
-    ASSERT_TRUE(WaitUntil([&] {
-        return device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); }) ==
-               "#T2,0.000\r\n";
-    }));
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(page->Edit25->text(), "7,5");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Odometer: \"7,5\" holds a comma"));
+    Delay(150);
+    EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); }), "");
+    EXPECT_NEAR(device.With([](sim::OrvexDevice& d) { return d.Odometer(); }), 12.346, 0.05);
+}
+
+struct OdometerTypedCase {
+    const char* typed;
+    const char* shown;    // after leaving the field
+    const char* message;  // the refusal's first line; nullptr when it is sent
+};
+
+TEST_F(StoredDataPageTest, SetOdometerSendsOnlyANumberTheDeviceTakes)
+{
+    PtyPeer peer;
+    Connect(peer.Path());
+    // The guards come first, whatever the field holds.
+    Type(page->Edit25, "abc");
+    Click(page->Button19);
+    EXPECT_EQ(messages.Texts(), QStringList{"Please click START first!"});
+    RunDisplay();
+
+    const OdometerTypedCase cases[] = {
+        {"123456,7", "123456,7",
+         "Odometer: \"123456,7\" holds a comma; the decimals follow a point, as in 123456.789."},
+        {"abc", "abc", "Odometer: \"abc\" is not a number of kilometres such as 123456.789."},
+        {"", "", "Odometer: the field is empty."},
+        {"inf", "inf", "Odometer: \"inf\" is not a number of kilometres such as 123456.789."},
+        {"nan", "nan", "Odometer: \"nan\" is not a number of kilometres such as 123456.789."},
+        {"-5", "-5.000", "Odometer: \"-5.000\" is below zero."},
+        {"123456789", "1.2345679E+08",
+         "Odometer: \"1.2345679E+08\" is too large; the odometer goes up to 99999999.999 km."},
+        {"1e3", "1000.000", nullptr},
+        {"184302.4554", "184302.455", nullptr},
+    };
+    std::string heard;
+    for (const OdometerTypedCase& c : cases) {
+        messages.shown.clear();
+        Type(page->Edit25, c.typed);
+        EXPECT_EQ(page->Edit25->text(), c.shown) << c.typed;
+        Click(page->Button19);
+        EXPECT_EQ(page->Edit25->text(), c.shown) << c.typed;
+        if (c.message) {
+            EXPECT_EQ(messages.Texts(),
+                      QStringList{QString::fromLatin1(c.message) + "\r\nThe odometer was not set."});
+            ASSERT_FALSE(messages.shown.empty());
+            EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+            EXPECT_EQ(page->focusWidget(), page->Edit25) << c.typed;
+        } else {
+            EXPECT_TRUE(messages.shown.empty()) << c.typed;
+            heard += std::string("#T2,") + c.shown + "\r\n";
+            EXPECT_TRUE(WaitUntil([&] { return peer.Received() == heard; })) << c.typed;
+        }
+        Delay(50);
+        EXPECT_EQ(peer.Received(), heard) << c.typed;
+    }
+    EXPECT_EQ(page->start_fms_output->text(), "STOP");
 }
 
 TEST_F(StoredDataPageTest, ThresholdsRoundTripWithTheSimulatedDevice)
@@ -136,7 +193,7 @@ TEST_F(StoredDataPageTest, ThresholdsRoundTripWithTheSimulatedDevice)
     EXPECT_EQ(Form6()->Edit[2]->text(), "80.0");
     Type(Form6()->Edit[6], "2");
     EXPECT_EQ(Form6()->Edit[6]->text(), "2.00");
-    Type(Form6()->Edit[7], "x");
+    Type(Form6()->Edit[7], "0");
     EXPECT_EQ(Form6()->Edit[7]->text(), "0.00");
     Type(Form6()->Edit[21], "75");
     EXPECT_EQ(Form6()->Edit[21]->text(), "75.0");
@@ -297,6 +354,55 @@ TEST_F(StoredDataPageTest, SetIsRefusedForEachKindOfBadField)
     Delay(50);
     EXPECT_EQ(peer.Received(), "#T3\r\n#T3,10,20,30,40,50,60,70,80,90,100,110,120,130,140,150,160,"
                                "170,180,190,200,210,220\r\n");
+}
+
+TEST_F(StoredDataPageTest, ANormalisedFieldThatIsNotANumberIsRefusedNotZeroed)
+{
+    PtyPeer peer;
+    Connect(peer.Path());
+    RunDisplay();
+    peer.Answer("#T3\r\n", Answer("") + "\r\n", 50);
+    Click(page->Button17);
+    ASSERT_TRUE(Form6()->isVisible());
+    const RefusedCase cases[] = {
+        {2, "5,5", "Threshold Speed 1 (Km/h): \"5,5\" holds a comma."},
+        {7, "x", "Threshold Harsh Acceleration (m/s2): \"x\" is not a number such as 1500, 80.0 "
+                 "or -2.50."},
+        {11, "", "Threshold Over Speed Speed (Km/h): the field is empty."},
+        {16, "1e999", "Threshold Harsh Break Speed (Km/h): \"1e999\" is not a number such as "
+                      "1500, 80.0 or -2.50."},
+        {21, "nan", "Threshold Faulty Brake Speed (Km/h): \"nan\" is not a number such as 1500, "
+                    "80.0 or -2.50."},
+    };
+    for (const RefusedCase& c : cases) {
+        messages.shown.clear();
+        const QString before = Form6()->Edit[c.field]->text();
+        // Typed and left, as the user does: the field's rule runs and keeps the text.
+        Type(Form6()->Edit[c.field], QString::fromLatin1(c.text));
+        EXPECT_EQ(Form6()->Edit[c.field]->text(), c.text);
+        Click(Form6()->Button1);
+        EXPECT_EQ(messages.Texts(),
+                  QStringList{QString::fromLatin1(c.message) + "\r\nThe thresholds were not sent."});
+        EXPECT_TRUE(Form6()->isVisible());
+        EXPECT_FALSE(form1->isEnabled());
+        EXPECT_EQ(Form6()->Edit[c.field]->text(), c.text);
+        EXPECT_EQ(Form6()->focusWidget(), Form6()->Edit[c.field]) << c.text;
+        Form6()->Edit[c.field]->setText(before);
+    }
+    Delay(50);
+    EXPECT_EQ(peer.Received(), "#T3\r\n");
+
+    // Mended, the fields are written with their formats (field 22, left last, too) and sent as
+    // shown.
+    messages.shown.clear();
+    Type(Form6()->Edit[2], "5.5");
+    Click(Form6()->Button1);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(Form6()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return peer.Received().size() > 5; }));
+    Delay(50);
+    EXPECT_EQ(peer.Received(), "#T3\r\n#T3,10,20,5.5,40,50,60,70,80,90,100,110,120,130,140,150,"
+                               "160,170,180,190,200,210,220.0\r\n");
 }
 
 TEST_F(StoredDataPageTest, ClosingTheDialogIsCancel)

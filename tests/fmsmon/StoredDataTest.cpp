@@ -134,5 +134,50 @@ TEST(T3Values, SetIsRefusedForAFieldThatWouldShiftTheOthers)
     }
 }
 
+struct OdometerCase {
+    const char* text;
+    std::optional<OdometerFault> fault;
+    const char* message;  // the first line of the refusal, where it matters
+};
+
+TEST(Odometer, OnlyADeviceNumberOfZeroOrMoreIsSent)
+{
+    const OdometerCase cases[] = {
+        {"0.000", std::nullopt, nullptr},
+        {"12.346", std::nullopt, nullptr},
+        {"99999999.999", std::nullopt, nullptr},
+        {"", OdometerFault::Empty, "Odometer: the field is empty."},
+        {"  ", OdometerFault::Empty, nullptr},
+        {"123456,7", OdometerFault::Comma,
+         "Odometer: \"123456,7\" holds a comma; the decimals follow a point, as in 123456.789."},
+        {"12.5,3", OdometerFault::Comma, nullptr},
+        {"abc", OdometerFault::NotANumber,
+         "Odometer: \"abc\" is not a number of kilometres such as 123456.789."},
+        {"inf", OdometerFault::NotANumber, nullptr},
+        {"nan", OdometerFault::NotANumber, nullptr},
+        {"1e999", OdometerFault::NotANumber, nullptr},
+        {"12.3.4", OdometerFault::NotANumber, nullptr},
+        {"12\r\n#clrmem", OdometerFault::NotANumber, nullptr},
+        {"-5.000", OdometerFault::Negative, "Odometer: \"-5.000\" is below zero."},
+        {"-0.001", OdometerFault::Negative, nullptr},
+        {"1.2345679E+08", OdometerFault::TooLarge,
+         "Odometer: \"1.2345679E+08\" is too large; the odometer goes up to 99999999.999 km."},
+        {"123456789.000", OdometerFault::TooLarge, nullptr},
+        {"99999999.9996", OdometerFault::TooLarge, nullptr},  // rounds up to nine digits
+        // numbers the field's rule has not written out yet
+        {"1e3", OdometerFault::NotANumber, nullptr},
+        {" 12.000", OdometerFault::NotANumber, nullptr},
+        {"+12.000", OdometerFault::NotANumber, nullptr},
+    };
+    for (const OdometerCase& c : cases) {
+        EXPECT_EQ(CheckOdometerText(c.text), c.fault) << c.text;
+        if (c.message) {
+            ASSERT_TRUE(c.fault.has_value());
+            EXPECT_EQ(OdometerErrorText(c.text, *c.fault),
+                      std::string(c.message) + "\r\nThe odometer was not set.");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tv

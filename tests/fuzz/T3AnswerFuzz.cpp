@@ -50,13 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(lines[i].find("T3,") == std::string::npos);
     }
 
+    // A text that is not a number is left as it is; a number is written out once and for all.
+    const bool number = tv::ParseDecimalText(text).has_value();
     const std::string odometer = tv::NormaliseOdometerText(text);
-    FUZZ_CHECK(tv::ParseDecimalText(odometer).has_value());
+    FUZZ_CHECK(number || odometer == text);
+    FUZZ_CHECK(tv::ParseDecimalText(odometer).has_value() == number);
     FUZZ_CHECK(tv::NormaliseOdometerText(odometer) == odometer);
+    // Whatever Set Odometer would send is digits with an optional point, zero or more.
+    if (!tv::CheckOdometerText(odometer)) {
+        FUZZ_CHECK(tv::IsDeviceNumber(odometer));
+        FUZZ_CHECK(odometer.front() != '-');
+    }
     for (const auto format : {tv::ThresholdFormat::OneDecimal, tv::ThresholdFormat::TwoDecimals}) {
         const std::string value = tv::NormaliseThresholdText(text, format);
-        FUZZ_CHECK(tv::ParseDecimalText(value).has_value());
-        FUZZ_CHECK(value.find_first_not_of("-0123456789.") == std::string::npos);
+        FUZZ_CHECK(number || value == text);
+        FUZZ_CHECK(!number || value.find_first_not_of("-0123456789.") == std::string::npos);
         FUZZ_CHECK(tv::NormaliseThresholdText(value, format) == value);
     }
     return 0;
