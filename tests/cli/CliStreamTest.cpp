@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, LogFormatTest,
                              return info.param == PlayFormat::Candump ? "candump" : "capture";
                          });
 
-TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
+// Ctrl-C, a closed terminal and a polite kill end a capture alike.
+class LogSignalTest : public CliFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LogSignalTest, LeavesLogModeCleanly)
 {
     Serve();
     QProcess process;
@@ -72,7 +75,7 @@ TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
     while (Lines(out).size() < 5 && process.waitForReadyRead(20000))
         out += process.readAllStandardOutput().toStdString();
     ASSERT_GE(std::count(out.begin(), out.end(), '\n'), 5);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ::kill(static_cast<pid_t>(process.processId()), GetParam());
     CliRun run = Finish(process);
     out += run.out;
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -80,6 +83,13 @@ TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
     ExpectLeftLogMode(Received());
     EXPECT_TRUE(BackInFmsMode());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, LogSignalTest, ::testing::Values(SIGINT, SIGHUP, SIGTERM),
+                         [](const auto& info) {
+                             return info.param == SIGINT   ? "SIGINT"
+                                    : info.param == SIGHUP ? "SIGHUP"
+                                                           : "SIGTERM";
+                         });
 
 TEST_F(CliStreamTest, APortThatVanishesEndsTheCommandWithOneErrorLine)
 {
@@ -122,7 +132,7 @@ TEST_F(CliStreamTest, UploadOfATwoPageImage)
 
     const CliRun run = Run({"upload", "--port", Port(), "--baud", "9600", InFolder("fw.upd")});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
+    EXPECT_EQ(Received(), "#FMS\r\n#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
     EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), pages);
     EXPECT_NE(run.out.find("UPDATE SUCCESSFULLY !!!\n"), std::string::npos) << run.out;
     // Standard error is no terminal here: no progress bar.
