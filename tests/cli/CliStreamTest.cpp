@@ -91,6 +91,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, LogSignalTest, ::testing::Values(SIGINT, SIGHU
                                                            : "SIGTERM";
                          });
 
+// A capture killed outright leaves the device streaming in LOG mode; the next command brings it
+// back as CONNECT does, and reads it.
+TEST_F(CliStreamTest, GetAfterALogKilledOutrightFindsTheDevice)
+{
+    Serve();
+    QProcess process;
+    Launch(process, {"log", "--port", Port()});
+    std::string out;
+    // Until a few lines arrived; the wait only guards against a hang.
+    while (Lines(out).size() < 5 && process.waitForReadyRead(20000))
+        out += process.readAllStandardOutput().toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    Finish(process);
+    ASSERT_EQ(With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Log);
+    const std::size_t heardBefore = Received().size();
+
+    const CliRun get = Run({"get", "--port", Port()});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out.rfind("Configuration Mode\r\nver,", 0), 0u) << get.out;
+    EXPECT_EQ(Received().substr(heardBefore).rfind(
+                  "#FMS\r\n" + std::string(FmsControlFrame) + "#CFG\r\n#RESET\r\n", 0),
+              0u);
+    EXPECT_TRUE(BackInFmsMode());
+}
+
 TEST_F(CliStreamTest, APortThatVanishesEndsTheCommandWithOneErrorLine)
 {
     Serve();
