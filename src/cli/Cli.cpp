@@ -224,6 +224,18 @@ bool Session::Open(const Options& options, const Console& console)
     return true;
 }
 
+void Session::RestoreFmsMode()
+{
+    if (link_->RestoreFmsMode() != FmsRestore::Restarted)
+        return;
+    // It restarts through its bootloader, which hears no commands: the command's first question
+    // would go unanswered, and the upload would take the silence for a device in its bootloader.
+    constexpr int RestartChecks = 6;  // "#FMS" waits half a second for its answer
+    for (int check = 0; check < RestartChecks; ++check)
+        if (link_->SwitchToFmsMode())
+            return;
+}
+
 int RunCli(const QStringList& arguments, const Console& console)
 {
     Options options;

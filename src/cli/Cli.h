@@ -67,6 +67,10 @@ public:
     // Starts the demo device or names the port, and opens it at the chosen rate. False after
     // printing why.
     bool Open(const Options& options, const Console& console);
+    // What CONNECT does once the port is open: the device back in FMS Mode, out of a LOG mode
+    // that an earlier capture or window left behind. A device that had to restart for it is
+    // given the time to come back before the command asks it anything.
+    void RestoreFmsMode();
     DeviceLink& Link() { return *link_; }
     // The lost-port message, empty while the port is fine.
     const QString& LostMessage() const { return lost_; }

@@ -107,7 +107,12 @@ int RunDetect(const Options& options, const Console& console)
         if (!link.ComPort1.Open())
             continue;
         int found = 0;
-        RunExchange([&] { found = AutoDetectBaudRate(link, nullptr); });
+        // A device left in LOG mode streams at its rate and hears only the exit frame: each rate
+        // gets the frame before the probe, whose first pause lets the device change modes. The
+        // probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
+        RunExchange([&] {
+            found = AutoDetectBaudRate(link, [&link] { link.RestoreFmsMode(); }, true);
+        });
         link.ComPort1.Close();
         if (found > 0) {
             console.Out(entry.name.toStdString() + "\t" + std::to_string(UartRates[found - 1]) +
@@ -124,6 +129,7 @@ int RunGet(const Options& options, const Console& console)
     Session session;
     if (!session.Open(options, console))
         return ExitDevice;
+    session.RestoreFmsMode();
     ConsoleReport report(console);
     std::optional<std::string> dump;
     {
@@ -193,6 +199,7 @@ int RunSet(const Options& options, const Console& console)
     Session session;
     if (!session.Open(options, console))
         return ExitDevice;
+    session.RestoreFmsMode();
     report.keepErrors = true;
     const ConfigurationCommands commands = BuildConfigurationCommands(config);
     const ConfigurationWriteResult result =

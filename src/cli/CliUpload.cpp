@@ -20,6 +20,7 @@ int RunUpload(const Options& options, const Console& console)
     Session session;
     if (!session.Open(options, console))
         return ExitDevice;
+    session.RestoreFmsMode();
     // A half-sent image leaves the device in its bootloader: Ctrl-C waits for the upload's end.
     CatchInterrupts();
     SetInterruptNote(

@@ -19,7 +19,8 @@ bool ProbeDevice(DeviceLink& link)
     return ContainsToken(link.ComPort1.Read(3000), token::Version);
 }
 
-int AutoDetectBaudRate(DeviceLink& link, const std::function<void()>& reportDetectedPort)
+int AutoDetectBaudRate(DeviceLink& link, const std::function<void()>& reportDetectedPort,
+                       bool leaveLogModeFirst)
 {
     if (!link.ComPort1.Connected())
         return 0;
@@ -29,6 +30,8 @@ int AutoDetectBaudRate(DeviceLink& link, const std::function<void()>& reportDete
     link.EndReplyCapture();
     for (int code = 1; code <= 7; ++code) {
         link.ComPort1.SetBaudRate(UartRates[code - 1]);
+        if (leaveLogModeFirst)
+            link.WriteLogModeExit();
         if (ProbeDevice(link)) {
             if (reportDetectedPort)
                 reportDetectedPort();

@@ -13,6 +13,9 @@ bool ProbeDevice(DeviceLink& link);
 // Tries the seven rates in ascending order on the open port. On success calls reportDetectedPort
 // (with the port still open at the found rate), gives the port its earlier rate back and returns
 // the rate's code 1..7; otherwise gives the rate back and returns 0. 0 also when the port is closed.
-int AutoDetectBaudRate(DeviceLink& link, const std::function<void()>& reportDetectedPort);
+// `leaveLogModeFirst` writes the LOG-mode exit frame at each rate before the probe: a device still
+// streaming in LOG mode hears nothing else, and the probe's first pause gives it time to change.
+int AutoDetectBaudRate(DeviceLink& link, const std::function<void()>& reportDetectedPort,
+                       bool leaveLogModeFirst = false);
 
 }  // namespace tv

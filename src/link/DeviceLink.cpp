@@ -1,5 +1,7 @@
 #include "link/DeviceLink.h"
 
+#include <algorithm>
+
 #include "link/Delay.h"
 #include "link/FindToken.h"
 #include "link/Protocol.h"
@@ -143,6 +145,27 @@ void DeviceLink::WriteRaw(std::string_view bytes)
     ComPort1.Write(bytes);
 }
 
+void DeviceLink::WaitUntilSent(std::size_t bytes, const QElapsedTimer& written)
+{
+    const int rate = std::max(ComPort1.BaudRate(), 1);
+    const qint64 lineMs = (static_cast<qint64>(bytes) * 10 * 1000 + rate - 1) / rate + 1;
+    // A line held by flow control never empties: the guard keeps the caller going.
+    QElapsedTimer guard;
+    guard.start();
+    while (ComPort1.UnsentBytes() > 0 && guard.elapsed() < 1000 + lineMs)
+        Pause(1);
+    if (const qint64 left = lineMs - written.elapsed(); left > 0)
+        Pause(static_cast<int>(left));
+}
+
+void DeviceLink::WriteLogModeExit()
+{
+    QElapsedTimer written;
+    written.start();
+    WriteRaw(FmsControlFrame);
+    WaitUntilSent(FmsControlFrame.size(), written);
+}
+
 void DeviceLink::Pause(int ms)
 {
     ThrowIfLost();
@@ -196,27 +219,30 @@ int DeviceLink::WaitForOwnReply(std::string_view token, int timeoutMs)
     return Wait(token, timeoutMs, true, true);
 }
 
-void DeviceLink::RestoreFmsMode()
+FmsRestore DeviceLink::RestoreFmsMode()
 {
     if (!ComPort1.Connected())
-        return;
+        return FmsRestore::PortClosed;
     const int rate = ComPort1.BaudRate();
     StartWaitState();
     ScopeExit stop([this] { StopWaitState(); });
     SetInterval(Timer_serial, 500);
     SendDeviceCommand(command::Fms);
-    if (WaitForOwnReply(token::FmsMode, 200) != 1) {
+    if (WaitForOwnReply(token::FmsMode, 200) == 1)
+        return FmsRestore::Confirmed;
+    Pause(100);
+    WriteRaw(FmsControlFrame);
+    Pause(300);
+    SendDeviceCommand(command::Cfg);
+    FmsRestore found = FmsRestore::Unanswered;
+    if (WaitForOwnReply(token::Version, 500) == 1) {
+        SendDeviceCommand(command::Reset);
         Pause(100);
-        WriteRaw(FmsControlFrame);
-        Pause(300);
-        SendDeviceCommand(command::Cfg);
-        if (WaitForOwnReply(token::Version, 500) == 1) {
-            SendDeviceCommand(command::Reset);
-            Pause(100);
-        }
-        ComPort1.Purge();
-        ComPort1.SetBaudRate(rate);
+        found = FmsRestore::Restarted;
     }
+    ComPort1.Purge();
+    ComPort1.SetBaudRate(rate);
+    return found;
 }
 
 bool DeviceLink::SwitchToFmsMode()

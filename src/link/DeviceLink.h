@@ -1,6 +1,7 @@
 #pragma once
 // The device link of the main window: the port, the reply buffer and its capture flag, the receive
 // pump, the tick counter of the waits, and the command exchange built on them.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -49,6 +50,14 @@ bool RunExchange(Exchange&& exchange)
     }
 }
 
+// How RestoreFmsMode found the device.
+enum class FmsRestore {
+    PortClosed,
+    Confirmed,   // it answered "#FMS"
+    Restarted,   // it answered "#CFG" after the LOG-mode exit and was sent "#RESET"
+    Unanswered,  // neither
+};
+
 class DeviceLink : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +87,12 @@ public:
     void SendDeviceCommand(std::string_view text);
     // Writes the bytes exactly as they are.
     void WriteRaw(std::string_view bytes);
+    // Waits until `bytes` written since `written` started have left the port, at least their time
+    // on the line at the port's rate; a line held by flow control gives up after a second.
+    void WaitUntilSent(std::size_t bytes, const QElapsedTimer& written);
+    // The LOG-mode exit frame, waited out onto the line, for a device that may still stream from
+    // an earlier connection; the caller gives it time to change modes.
+    void WriteLogModeExit();
     // Delay that ends at once, with PortLostError, when the port is lost.
     void Pause(int ms);
     // PortLostError when the port went away and has not been opened since.
@@ -87,8 +102,8 @@ public:
     int WaitForReply(std::string_view token, int timeoutMs);
     int WaitForReplyAndClear(std::string_view token, int timeoutMs);
 
-    // Sends the device back towards FMS Mode (window close, after a connect).
-    void RestoreFmsMode();
+    // Sends the device back towards FMS Mode, out of LOG mode too (window close, after a connect).
+    FmsRestore RestoreFmsMode();
     // Entering the RS232 Output page: "#FMS" and its confirmation; true when confirmed.
     bool SwitchToFmsMode();
 

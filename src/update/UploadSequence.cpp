@@ -212,7 +212,7 @@ bool UploadSequence::ResetIntoBootloader(int userRate)
     written.start();
     link_.SendDeviceCommand(command::Reset);
     // "#RESET" leaves at the user's rate: switching before it is out would garble its tail.
-    WaitUntilSent(command::Reset.size() + CommandEnd.size(), written);
+    link_.WaitUntilSent(command::Reset.size() + CommandEnd.size(), written);
     link_.ComPort1.SetBaudRate(BootloaderRate);
     ProcessMessages();
     bool booting = link_.WaitForReply(token::Booting, BootingTimeoutMs) == 1;
@@ -225,19 +225,6 @@ bool UploadSequence::ResetIntoBootloader(int userRate)
         link_.ComPort1.SetBaudRate(userRate);
     link_.EndReplyCapture();
     return false;
-}
-
-void UploadSequence::WaitUntilSent(std::size_t bytes, const QElapsedTimer& written)
-{
-    const int rate = std::max(link_.ComPort1.BaudRate(), 1);
-    const qint64 lineMs = (static_cast<qint64>(bytes) * 10 * 1000 + rate - 1) / rate + 1;
-    // A line held by flow control never empties: the guard keeps the upload going.
-    QElapsedTimer guard;
-    guard.start();
-    while (link_.ComPort1.UnsentBytes() > 0 && guard.elapsed() < 1000 + lineMs)
-        link_.Pause(1);
-    if (const qint64 left = lineMs - written.elapsed(); left > 0)
-        link_.Pause(static_cast<int>(left));
 }
 
 void UploadSequence::Refuse(UpdateFileStatus status)

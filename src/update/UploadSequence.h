@@ -92,9 +92,6 @@ private:
     bool SendBlock(const std::string& block);
     // The first non-empty read within the answer's ticks, or nothing.
     std::string ReadAnswer();
-    // Waits until `bytes` written at the port's rate have left it: the system's queue is empty and
-    // their time on the line has passed since `written` started.
-    void WaitUntilSent(std::size_t bytes, const QElapsedTimer& written);
     void Refuse(UpdateFileStatus status);
     void StartOverlay();
     void StopOverlay();

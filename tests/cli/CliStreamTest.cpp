@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, LogFormatTest,
                              return info.param == PlayFormat::Candump ? "candump" : "capture";
                          });
 
-TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
+// Ctrl-C, a closed terminal and a polite kill end a capture alike.
+class LogSignalTest : public CliFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LogSignalTest, LeavesLogModeCleanly)
 {
     Serve();
     QProcess process;
@@ -72,12 +75,44 @@ TEST_F(CliStreamTest, CtrlCLeavesLogModeCleanly)
     while (Lines(out).size() < 5 && process.waitForReadyRead(20000))
         out += process.readAllStandardOutput().toStdString();
     ASSERT_GE(std::count(out.begin(), out.end(), '\n'), 5);
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ::kill(static_cast<pid_t>(process.processId()), GetParam());
     CliRun run = Finish(process);
     out += run.out;
     EXPECT_EQ(run.exitCode, 0) << run.err;
     ExpectPlayable(Lines(out));
     ExpectLeftLogMode(Received());
+    EXPECT_TRUE(BackInFmsMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LogSignalTest, ::testing::Values(SIGINT, SIGHUP, SIGTERM),
+                         [](const auto& info) {
+                             return info.param == SIGINT   ? "SIGINT"
+                                    : info.param == SIGHUP ? "SIGHUP"
+                                                           : "SIGTERM";
+                         });
+
+// A capture killed outright leaves the device streaming in LOG mode; the next command brings it
+// back as CONNECT does, and reads it.
+TEST_F(CliStreamTest, GetAfterALogKilledOutrightFindsTheDevice)
+{
+    Serve();
+    QProcess process;
+    Launch(process, {"log", "--port", Port()});
+    std::string out;
+    // Until a few lines arrived; the wait only guards against a hang.
+    while (Lines(out).size() < 5 && process.waitForReadyRead(20000))
+        out += process.readAllStandardOutput().toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+    Finish(process);
+    ASSERT_EQ(With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Log);
+    const std::size_t heardBefore = Received().size();
+
+    const CliRun get = Run({"get", "--port", Port()});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out.rfind("Configuration Mode\r\nver,", 0), 0u) << get.out;
+    EXPECT_EQ(Received().substr(heardBefore).rfind(
+                  "#FMS\r\n" + std::string(FmsControlFrame) + "#CFG\r\n#RESET\r\n", 0),
+              0u);
     EXPECT_TRUE(BackInFmsMode());
 }
 
@@ -122,7 +157,7 @@ TEST_F(CliStreamTest, UploadOfATwoPageImage)
 
     const CliRun run = Run({"upload", "--port", Port(), "--baud", "9600", InFolder("fw.upd")});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-    EXPECT_EQ(Received(), "#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
+    EXPECT_EQ(Received(), "#FMS\r\n#CFG\r\n#RESET\r\n\xC1" + OnTheWire(pages));
     EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), pages);
     EXPECT_NE(run.out.find("UPDATE SUCCESSFULLY !!!\n"), std::string::npos) << run.out;
     // Standard error is no terminal here: no progress bar.

@@ -7,6 +7,7 @@
 
 #include "cli/CliFixture.h"
 #include "link/Protocol.h"
+#include "update/UpdateFixture.h"
 
 #include <set>
 
@@ -68,15 +69,16 @@ TEST_F(CliTest, GetThenSetOfTheSameFileRoundTrips)
     EXPECT_EQ(get.err, "");
     const std::string read = ReadFile(InFolder("read.orx"));
     EXPECT_EQ(read.rfind("Configuration Mode\r\nver,", 0), 0u) << read;
-    // After the read the device is sent back to FMS Mode, as the window does when it closes.
-    EXPECT_EQ(Received().rfind("#CFG\r\n", 0), 0u);
-    EXPECT_NE(Received().find("#FMS\r\n"), std::string::npos);
+    // Before the read the device is brought back to FMS Mode, as CONNECT does; after it, as the
+    // window does when it closes.
+    EXPECT_EQ(Received().rfind("#FMS\r\n#CFG\r\n", 0), 0u);
+    EXPECT_NE(Received().find("#FMS\r\n", 6), std::string::npos);
 
     const std::size_t heardBefore = Received().size();
     const CliRun set = Run({"set", "--port", Port(), InFolder("read.orx")});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_EQ(Received().substr(heardBefore),
-              "#CFG\r\n#sbaud,115200,0\r\n#cbaud,500000,1\r\n#sint,5,0,1,0,0,0,0,0,0,2\r\n"
+              "#FMS\r\n#CFG\r\n#sbaud,115200,0\r\n#cbaud,500000,1\r\n#sint,5,0,1,0,0,0,0,0,0,2\r\n"
               "#soff,1,2,3,4,5,6,7,8,9,10\r\n#mask,00FFFF01\r\n#calib,1.030000,0.980000\r\n"
               "#spt,;\r\n#pfx,\r\n#sfx,%0D%0A\r\n#SAVE\r\n#RESET\r\n");
     EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.StoredConfiguration(); }), before);
@@ -164,6 +166,98 @@ TEST_F(CliTest, TheDemoDeviceAnswersEveryCommand)
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "tarnivolator-cli V1.27\n");
 }
+
+// What the device heard while its application ran and listened at the port's rate: the bytes
+// that reached its bootloader, or went by at another rate, are left out.
+std::string HeardByTheApplication(const sim::OrvexDevice& device)
+{
+    std::string heard;
+    for (const sim::ReceivedChunk& chunk : device.Recording())
+        if (chunk.heard && chunk.mode != sim::DeviceMode::Bootloader &&
+            chunk.mode != sim::DeviceMode::Update)
+            heard += chunk.bytes;
+    return heard;
+}
+
+// A device left in LOG mode (by a capture killed outright, or by the window killed while
+// connected) hears "#FMS" as stream bytes; the exit frame brings it back, and "#CFG" and
+// "#RESET" then restart it into FMS Mode, as CONNECT does. Once it is back it confirms "#FMS".
+const std::string LogModeRecovery =
+    "#FMS\r\n" + std::string(FmsControlFrame) + "#CFG\r\n#RESET\r\n#FMS\r\n";
+
+struct LeftInLogMode {
+    const char* name;
+    QStringList arguments;  // "PORT" stands for the device's port, "DIR/" for the test's folder
+    std::string heard;      // what the application heard
+};
+
+void PrintTo(const LeftInLogMode& command, std::ostream* out)
+{
+    *out << command.name;
+}
+
+class LeftInLogModeTest : public CliFixture,
+                          public ::testing::WithParamInterface<LeftInLogMode> {};
+
+TEST_P(LeftInLogModeTest, TheCommandBringsTheDeviceBackAndSucceeds)
+{
+    sim::DeviceOptions options;
+    options.hardwareGeneration = 2;
+    options.config.uartRate = 19200;
+    options.bootloaderIdleMs = 500;
+    Serve(options);
+    std::string file = GoodFile;
+    file.replace(file.find("sbaud,115200"), 12, "sbaud,19200");
+    WriteFile(InFolder("c.orx"), file);
+    const std::string pages = Pages(1, 2);
+    WriteFile(InFolder("fw.upd"), Sectioned({pages, Pages(2, 1), Pages(3, 2), Pages(4, 1)}));
+    With([](sim::OrvexDevice& d) {
+        d.Receive("#LOG\r\n", sim::Clock::now());
+        d.Options().strictBaud = true;
+        d.ClearRecording();
+    });
+    ASSERT_EQ(With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Log);
+    QStringList arguments;
+    for (QString argument : GetParam().arguments) {
+        argument.replace(QStringLiteral("PORT"), Port());
+        argument.replace(QStringLiteral("DIR/"), folder.path() + "/");
+        arguments << argument;
+    }
+    const CliRun run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_EQ(With([](sim::OrvexDevice& d) { return HeardByTheApplication(d); }),
+              GetParam().heard);
+    EXPECT_TRUE(BackInFmsMode());
+    if (GetParam().arguments.first() == "upload") {
+        EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), pages);
+    }
+    if (GetParam().arguments.first() == "detect") {
+        EXPECT_EQ(run.out.substr(run.out.find('\t')), "\t19200\n") << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LeftInLogModeTest,
+    ::testing::Values(
+        LeftInLogMode{"get",
+                      {"get", "--port", "PORT", "--baud", "19200"},
+                      LogModeRecovery + "#CFG\r\n#FMS\r\n"},
+        LeftInLogMode{"set",
+                      {"set", "--port", "PORT", "--baud", "19200", "DIR/c.orx"},
+                      LogModeRecovery +
+                          "#CFG\r\n#sbaud,19200,0\r\n#cbaud,500000,1\r\n"
+                          "#sint,5,0,1,0,0,0,0,0,0,2\r\n#soff,1,2,3,4,5,6,7,8,9,10\r\n"
+                          "#mask,00FFFF01\r\n#calib,1.030000,0.980000\r\n#spt,;\r\n#pfx,\r\n"
+                          "#sfx,%0D%0A\r\n#SAVE\r\n#RESET\r\n"},
+        LeftInLogMode{"upload",
+                      {"upload", "--port", "PORT", "--baud", "19200", "DIR/fw.upd"},
+                      LogModeRecovery + "#CFG\r\n#RESET\r\n"},
+        // The search leaves LOG mode at every rate before it asks; only the device's own rate
+        // is heard. Found, the device is sent back to FMS Mode.
+        LeftInLogMode{"detect",
+                      {"detect", "--port", "PORT"},
+                      std::string(FmsControlFrame) + "#CFG\r\n#FMS\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct BadInput {
     const char* name;

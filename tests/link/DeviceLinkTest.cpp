@@ -185,7 +185,7 @@ TEST_F(DeviceLinkTest, RestoreFmsModeStopsAtTheConfirmation)
     OpenPort(QString::fromStdString(peer.Path()));
     // Capture off and the pump slow, as after a plain connect: the confirmation still counts.
     peer.Answer("#FMS\r\n", "FMS Mode\r\n", 30);
-    link().RestoreFmsMode();
+    EXPECT_EQ(link().RestoreFmsMode(), FmsRestore::Confirmed);
     EXPECT_EQ(peer.Received(), "#FMS\r\n");
     EXPECT_EQ(link().Timer_serial.interval(), 500);
     EXPECT_TRUE(link().Timer_serial.isActive());
@@ -197,7 +197,7 @@ TEST_F(DeviceLinkTest, RestoreFmsModeLeavesLogModeAndResetsADeviceInConfiguratio
 {
     OpenPort(QString::fromStdString(peer.Path()));
     peer.Answer("#CFG\r\n", "ver,HW1_v3.4.44-sha1\r\nsfx,\r\n", 20);
-    link().RestoreFmsMode();
+    EXPECT_EQ(link().RestoreFmsMode(), FmsRestore::Restarted);
     ASSERT_TRUE(WaitUntil([&] { return peer.Received().ends_with("#RESET\r\n"); }));
     EXPECT_EQ(peer.Received(), "#FMS\r\n" + Frame + "#CFG\r\n#RESET\r\n");
     const auto heard = peer.HeardChunks();
@@ -209,7 +209,7 @@ TEST_F(DeviceLinkTest, RestoreFmsModeOnASilentDeviceRestoresTheRate)
 {
     OpenPort(QString::fromStdString(peer.Path()));
     link().ComPort1.SetBaudRate(19200);
-    link().RestoreFmsMode();
+    EXPECT_EQ(link().RestoreFmsMode(), FmsRestore::Unanswered);
     EXPECT_EQ(peer.Received(), "#FMS\r\n" + Frame + "#CFG\r\n");
     EXPECT_EQ(link().ComPort1.BaudRate(), 19200);
     EXPECT_FALSE(form1->Form3()->isVisible());
@@ -229,7 +229,7 @@ TEST_F(DeviceLinkTest, RestoreFmsModeWithThePortClosedDoesNothing)
         }
     } counter(shows);
     form1->Form3()->installEventFilter(&counter);
-    link().RestoreFmsMode();
+    EXPECT_EQ(link().RestoreFmsMode(), FmsRestore::PortClosed);
     EXPECT_EQ(shows, 0);
     EXPECT_EQ(peer.Received(), "");
 }
