@@ -298,8 +298,7 @@ void TForm1::TpageControl1Change(int index)
     if (context_.LogModeActive) {
         if (page != TabSheet_can_network) {
             SetActivePage(TabSheet_can_network);
-            ShowMessageBox(this, QStringLiteral("Please disconnect first !"), MsgKind::Error,
-                           MsgButtons::Ok);
+            context_.RefusedInLogMode();
         }
         return;
     }
