@@ -12,7 +12,8 @@ UdevPortEvents::UdevPortEvents(QObject* parent) : PortEvents(parent)
         return;
     // Events after udev has made the device node, so that a rescan can open it.
     monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) < 0 ||
+    if (!monitor_ ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0)
         return;
     const int fd = udev_monitor_get_fd(monitor_);

@@ -96,8 +96,9 @@ TEST_F(CliStreamTest, LogIntoAPipeThatClosesLeavesLogModeCleanly)
 {
     Serve();
     QProcess process;
-    const QString pipeline = QStringLiteral("'%1' log --port '%2' | head -n 5; exit ${PIPESTATUS[0]}")
-                                 .arg(QStringLiteral(TV_CLI_PATH), Port());
+    const QString pipeline =
+        QStringLiteral("'%1' log --port '%2' | head -n 5; exit ${PIPESTATUS[0]}")
+            .arg(QStringLiteral(TV_CLI_PATH), Port());
     Launch(process, QStringLiteral("bash"), {QStringLiteral("-c"), pipeline});
     const CliRun run = Finish(process);
     EXPECT_EQ(run.exitCode, 0) << run.err;

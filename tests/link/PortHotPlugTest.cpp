@@ -122,7 +122,8 @@ TEST_F(PortHotPlugTest, LampReconnectsToThePulledAdapterBackUnderANewName)
     ASSERT_TRUE(QFile::link(QString::fromStdString(modem.Path()), Node("ttyACM0")));
     ASSERT_TRUE(QFile::link(QString::fromStdString(adapter.Path()), Node("ttyUSB0")));
     // The system may give the adapter another name when it comes back; its serial number stays.
-    StartWithAdapters({Adapter("ttyACM0", "M1"), Adapter("ttyUSB0", "A1"), Adapter("ttyUSB1", "A1")});
+    StartWithAdapters(
+        {Adapter("ttyACM0", "M1"), Adapter("ttyUSB0", "A1"), Adapter("ttyUSB1", "A1")});
     dialog->ShowDialog();
     dialog->ListBox1->setCurrentRow(1);  // connected to it through the list
     ASSERT_EQ(Selected(), "ttyUSB0");
