@@ -9,6 +9,7 @@ ASAN_BUILD="${TV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev      # Qt Core, Gui, Widgets, Network, Test, SerialPort
+  libudev-dev                           # adapters plugged in and pulled out (optional)
   libssl3                               # loaded at run time by Qt's OpenSSL TLS plugin (https)
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core                     # text for the offscreen platform

@@ -105,6 +105,7 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     PortSources ports;
     ports.systemPorts = options.systemPorts;
     ports.extraPaths = options.ports;
+    ports.pluggable = options.pluggablePorts;
     QString demoFailure;
     if (options.demo) {
         try {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/Messages.h"
+#include "link/PortList.h"
 #include "net/WebClient.h"
 
 namespace tv {
@@ -18,6 +19,8 @@ struct StartupOptions {
     bool demo = false;
     // List the ports the system knows (tests turn this off to see only their own ports).
     bool systemPorts = true;
+    // Adapters listed while their location exists (tests plug and pull pseudo-terminals).
+    QList<PortEntry> pluggablePorts;
     // The maker's web server, support portal and e-mail address (build settings by default).
     QString serverBaseUrl;
     QString supportPortalUrl;

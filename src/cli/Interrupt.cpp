@@ -49,8 +49,9 @@ void CatchInterrupts()
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    // A closed terminal hangs up: the command still ends as Ctrl-C ends it.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    // A closed terminal hangs up, and a reader that stops early (`log | head`) closes the pipe:
+    // the command still ends as Ctrl-C ends it, and its writes to the closed pipe fail quietly.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
         ::sigaction(signal, &action, nullptr);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Ctrl-C for the command line: SIGINT, SIGTERM and SIGHUP only raise a flag (through a self-pipe,
-// so that a wait in progress wakes at once); the command decides how to stop cleanly.
+// Ctrl-C for the command line: SIGINT, SIGTERM, SIGHUP and SIGPIPE only raise a flag (through a
+// self-pipe, so that a wait in progress wakes at once); the command decides how to stop cleanly.
 namespace tv::cli {
 
 // Installs the handlers; needs the application object. Safe to call more than once.

@@ -10,6 +10,9 @@ struct PortEntry {
     QString name;         // the entry's text, and what "LAST_COM=" stores
     QString location;     // where the system finds it
     QString description;  // the system's description (the USB adapter's name), may be empty
+    QString serialNumber;  // the USB adapter's own serial number, empty when it has none
+
+    bool operator==(const PortEntry&) const = default;
 };
 
 struct PortSources {
@@ -19,10 +22,15 @@ struct PortSources {
     bool systemPorts = true;  // the ports the system lists (tests turn them off)
     QStringList extraPaths;   // --port paths, listed whether or not they open now
     QString demoLocation;     // the demo device's pseudo-terminal, empty without --demo
+    // Adapters listed only while their location exists, in this order after the --port paths:
+    // pseudo-terminals standing in for USB adapters that are plugged in and pulled out.
+    QList<PortEntry> pluggable;
 };
 
 // The demo device first (when there is one), then the --port paths in the order given, then the
-// system's ports that can be opened, in natural order. Each system port is opened and closed once.
-QList<PortEntry> ScanPorts(const PortSources& sources);
+// pluggable adapters that are there, then the system's ports that can be opened, in natural order.
+// Each system port is opened and closed once, except `openName`: the port the program has open is
+// listed as it is, since opening it a second time would reset its line settings.
+QList<PortEntry> ScanPorts(const PortSources& sources, const QString& openName = {});
 
 }  // namespace tv

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +24,8 @@
 #include "link/AutoDetect.h"
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
+#include "link/PortEvents.h"
+#include "link/PortWatch.h"
 #include "link/Protocol.h"
 #include "link/ScopeExit.h"
 
@@ -72,6 +75,7 @@ TForm2::TForm2(ProgramContext& context, PortSources sources)
     BuildLayout();
     Button1Click();  // FormCreate: the first scan, before the main window shows
     connect(context_.link, &DeviceLink::PortLost, this, &TForm2::ShowConnectState);
+    WatchPorts(SystemPortEvents(this));
 }
 
 void TForm2::BuildLayout()
@@ -440,8 +444,14 @@ void TForm2::QuickConnect()
 {
     if (context_.RefusedInLogMode())
         return;
+    if (!context_.link->ComPort1.Connected() && !lostPort_.name.isEmpty() &&
+        RowOfReturnedPort(entries_, lostPort_) < 0)
+        RescanKeepingPort();  // no announcement came (or none can come): look for it anyway
     if (!context_.link->ComPort1.Connected() && !entries_.isEmpty()) {
-        int row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
+        // A pulled adapter that is back wins, under whatever name it came back.
+        int row = RowOfReturnedPort(entries_, lostPort_);
+        if (row < 0)
+            row = RowOf(QString::fromStdString(context_.settings->values.LAST_COM));
         SelectRow(row >= 0 ? row : 0);
     }
     CONNECTClick();
@@ -498,6 +508,75 @@ void TForm2::Button2Click()
     });
     if (completed && found == 0)
         ShowMessage(this, QStringLiteral("No FMS inteface detected !"));
+}
+
+// One plug brings several announcements within a moment; the list changes once they settle.
+constexpr int PortsSettleMs = 300;
+
+void TForm2::WatchPorts(PortEvents* events)
+{
+    if (!portsSettled_) {
+        portsSettled_ = new QTimer(this);
+        portsSettled_->setSingleShot(true);
+        portsSettled_->setInterval(PortsSettleMs);
+        connect(portsSettled_, &QTimer::timeout, this, &TForm2::PortsChanged);
+        connect(this, &TForm2::PortStateChanged, this, &TForm2::NoteOpenPort);
+        connect(context_.link, &DeviceLink::PortLost, this, &TForm2::RememberLostPort);
+    }
+    if (events)
+        connect(events, &PortEvents::PortsChanged, portsSettled_, qOverload<>(&QTimer::start));
+}
+
+void TForm2::PortsChanged()
+{
+    // AUTO detect walks the list and a connect waits for the device: not under their feet.
+    if (InsideWait() || !isEnabled()) {
+        portsSettled_->start();
+        return;
+    }
+    RescanKeepingPort();
+}
+
+void TForm2::RescanKeepingPort()
+{
+    const ComPort& port = context_.link->ComPort1;
+    const QString open = port.Connected() ? port.Port() : QString();
+    const PortEntry* selected = SelectedEntry();
+    const QString selectedName = selected ? selected->name : QString();
+    QList<PortEntry> fresh = ScanPorts(sources_, open);
+    if (fresh == entries_)
+        return;
+    entries_ = std::move(fresh);
+    {
+        const QSignalBlocker quiet(ListBox1);
+        ListBox1->clear();
+    }
+    for (const PortEntry& entry : entries_) {
+        auto* item = new QListWidgetItem(entry.name, ListBox1);
+        item->setData(DescriptionRole, entry.description);
+        QString tip = entry.location.isEmpty() ? entry.name : entry.location;
+        if (!entry.description.isEmpty())
+            tip += QStringLiteral("\n") + entry.description;
+        item->setToolTip(tip);
+    }
+    FitToEntries();
+    SelectRow(RowAfterRescan(entries_, selectedName, open));
+}
+
+void TForm2::NoteOpenPort()
+{
+    const ComPort& port = context_.link->ComPort1;
+    if (!port.Connected())
+        return;
+    lostPort_ = {};
+    if (const int row = RowOf(port.Port()); row >= 0)
+        inUse_ = entries_[row];
+}
+
+void TForm2::RememberLostPort()
+{
+    const QString name = context_.link->ComPort1.Port();
+    lostPort_ = inUse_.name == name ? inUse_ : PortEntry{name, {}, {}, {}};
 }
 
 }  // namespace tv

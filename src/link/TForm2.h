@@ -10,10 +10,12 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace tv {
 
 struct ProgramContext;
+class PortEvents;
 
 class TForm2 : public QDialog {
     Q_OBJECT
@@ -49,6 +51,10 @@ public:
     // The entry selected in the list, null when none is.
     const PortEntry* SelectedEntry() const;
 
+    // Keeps the list current whenever `events` announces a port coming or going (the system's
+    // announcements from the start; a test adds its own). Never touches the open port.
+    void WatchPorts(PortEvents* events);
+
 signals:
     // The port was opened or closed by this dialog.
     void PortStateChanged();
@@ -81,12 +87,22 @@ private:
     void ReportDetectedPort();
     QString CannotOpenText() const;
 
+    // The list after a port came or went: rescanned without closing the open port, the same
+    // port kept selected. Waits while an exchange runs.
+    void PortsChanged();
+    void RescanKeepingPort();
+    void NoteOpenPort();
+    void RememberLostPort();
+
     ProgramContext& context_;
     PortSources sources_;
     QList<PortEntry> entries_;
     bool holdingMainWindow_ = false;
     // An AUTO detect result is the selection CONNECT is meant to use, until it is used.
     bool keepFoundPort_ = false;
+    QTimer* portsSettled_ = nullptr;
+    PortEntry inUse_;     // the open port's entry
+    PortEntry lostPort_;  // the port that went away while open, until a port is opened again
 };
 
 }  // namespace tv

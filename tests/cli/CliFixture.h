@@ -33,8 +33,13 @@ protected:
     // Starts the command line in the test's folder.
     void Launch(QProcess& process, const QStringList& arguments)
     {
+        Launch(process, QStringLiteral(TV_CLI_PATH), arguments);
+    }
+    // Another program, such as a shell that pipes the command line's output somewhere.
+    void Launch(QProcess& process, const QString& program, const QStringList& arguments)
+    {
         process.setWorkingDirectory(folder.path());
-        process.start(QStringLiteral(TV_CLI_PATH), arguments);
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
     static CliRun Finish(QProcess& process)

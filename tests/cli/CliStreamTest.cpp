@@ -91,6 +91,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, LogSignalTest, ::testing::Values(SIGINT, SIGHU
                                                            : "SIGTERM";
                          });
 
+// A reader that stops early (`log | head`) ends the capture as Ctrl-C does.
+TEST_F(CliStreamTest, LogIntoAPipeThatClosesLeavesLogModeCleanly)
+{
+    Serve();
+    QProcess process;
+    const QString pipeline =
+        QStringLiteral("'%1' log --port '%2' | head -n 5; exit ${PIPESTATUS[0]}")
+            .arg(QStringLiteral(TV_CLI_PATH), Port());
+    Launch(process, QStringLiteral("bash"), {QStringLiteral("-c"), pipeline});
+    const CliRun run = Finish(process);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_EQ(lines.size(), 5u);
+    ExpectPlayable(lines);
+    ExpectLeftLogMode(Received());
+    EXPECT_TRUE(BackInFmsMode());
+}
+
 // A capture killed outright leaves the device streaming in LOG mode; the next command brings it
 // back as CONNECT does, and reads it.
 TEST_F(CliStreamTest, GetAfterALogKilledOutrightFindsTheDevice)

@@ -1,0 +1,159 @@
+// Adapters plugged in and pulled out: the port dialog's list follows without Refresh and leaves
+// the open port alone, and the lamp's double click finds a pulled adapter again when it is back.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "link/DeviceLink.h"
+#include "link/PortEvents.h"
+#include "link/TForm2.h"
+#include "support/FakePortEvents.h"
+#include "support/ProgramTest.h"
+#include "support/ScriptedDevice.h"
+
+#ifdef TV_HAVE_UDEV
+#include "link/UdevPortEvents.h"
+#endif
+
+namespace tv::test {
+namespace {
+
+class PortHotPlugTest : public ProgramTest {
+protected:
+    // The adapter's device node: a link to the pseudo-terminal standing in for the adapter, there
+    // while it is plugged in.
+    QString Node(const QString& name) const { return nodes.filePath(name); }
+    PortEntry Adapter(const QString& name, const QString& serialNumber) const
+    {
+        return {name, Node(name), QStringLiteral("USB serial adapter"), serialNumber};
+    }
+    void Plug(const QString& name, PtyPeer& peer)
+    {
+        ASSERT_TRUE(QFile::link(QString::fromStdString(peer.Path()), Node(name)));
+        events.Announce();
+    }
+    void Pull(const QString& name, PtyPeer& peer)
+    {
+        peer.Unplug();
+        ASSERT_TRUE(QFile::remove(Node(name)));
+        events.Announce();
+    }
+    void StartWithAdapters(const QList<PortEntry>& adapters)
+    {
+        StartupOptions options = DefaultStartupOptions();
+        options.systemPorts = false;
+        options.pluggablePorts = adapters;
+        Start(options);
+        dialog = form1->Form2();
+        dialog->WatchPorts(&events);
+    }
+    QStringList Listed() const
+    {
+        QStringList names;
+        for (int row = 0; row < dialog->ListBox1->count(); ++row)
+            names << dialog->ListBox1->item(row)->text();
+        return names;
+    }
+    QString Selected() const
+    {
+        const PortEntry* entry = dialog->SelectedEntry();
+        return entry ? entry->name : QString();
+    }
+    DeviceLink& link() { return form1->Link(); }
+
+    QTemporaryDir nodes;
+    FakePortEvents events;
+    TForm2* dialog = nullptr;
+};
+
+TEST_F(PortHotPlugTest, ListFollowsAdaptersAndLeavesTheOpenPortAlone)
+{
+    PtyPeer used, other;
+    used.Answer("#FMS\r\n", "FMS Mode\r\n");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(used.Path()), Node("ttyUSB0")));
+    StartWithAdapters({Adapter("ttyACM0", "M1"), Adapter("ttyUSB0", "A1")});
+    dialog->ShowDialog();
+    ASSERT_EQ(Listed(), QStringList{"ttyUSB0"});
+    QTest::mouseClick(dialog->CONNECT, Qt::LeftButton);
+    ASSERT_TRUE(link().ComPort1.Connected());
+    ASSERT_EQ(used.Received(), "#FMS\r\n");
+    QSignalSpy portState(dialog, &TForm2::PortStateChanged);
+
+    // Plugged in before the open port's row: the selection moves with the open port.
+    Plug("ttyACM0", other);
+    ASSERT_TRUE(WaitUntil([&] { return Listed().size() == 2; }));
+    EXPECT_EQ(Listed(), (QStringList{"ttyACM0", "ttyUSB0"}));
+    EXPECT_EQ(Selected(), "ttyUSB0");
+    EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.Port(), "ttyUSB0");
+    EXPECT_TRUE(link().Timer_serial.isActive());
+    EXPECT_EQ(dialog->CONNECT->text(), "DISCONNECT");
+    EXPECT_EQ(portState.count(), 0);
+    EXPECT_EQ(other.Received(), "");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Pulled out while the device's bytes wait unread: a closed or reopened port would drop them,
+    // and a reopen would start the pump that the test holds.
+    link().Timer_serial.stop();
+    used.Send("still here");
+    ASSERT_TRUE(WaitUntil([&] { return link().ComPort1.BytesAvailable() == 10; }));
+    Pull("ttyACM0", other);
+    ASSERT_TRUE(WaitUntil([&] { return Listed().size() == 1; }));
+    EXPECT_EQ(Listed(), QStringList{"ttyUSB0"});
+    EXPECT_EQ(Selected(), "ttyUSB0");
+    EXPECT_EQ(link().ComPort1.Read(100), "still here");
+    EXPECT_FALSE(link().Timer_serial.isActive());
+    EXPECT_EQ(portState.count(), 0);
+    EXPECT_EQ(used.Received(), "#FMS\r\n");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(PortHotPlugTest, LampReconnectsToThePulledAdapterBackUnderANewName)
+{
+    PtyPeer modem, adapter, adapterBack;
+    adapter.Answer("#FMS\r\n", "FMS Mode\r\n");
+    adapterBack.Answer("#FMS\r\n", "FMS Mode\r\n");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(modem.Path()), Node("ttyACM0")));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(adapter.Path()), Node("ttyUSB0")));
+    // The system may give the adapter another name when it comes back; its serial number stays.
+    StartWithAdapters(
+        {Adapter("ttyACM0", "M1"), Adapter("ttyUSB0", "A1"), Adapter("ttyUSB1", "A1")});
+    dialog->ShowDialog();
+    dialog->ListBox1->setCurrentRow(1);  // connected to it through the list
+    ASSERT_EQ(Selected(), "ttyUSB0");
+    QTest::mouseClick(dialog->CONNECT, Qt::LeftButton);
+    ASSERT_EQ(link().ComPort1.Port(), "ttyUSB0");
+    dialog->Button3->click();
+
+    Pull("ttyUSB0", adapter);
+    ASSERT_TRUE(WaitUntil([&] { return !link().ComPort1.Connected() && Listed().size() == 1; }));
+    messages.shown.clear();  // the lost port's message
+    Plug("ttyUSB1", adapterBack);
+    ASSERT_TRUE(WaitUntil([&] { return Listed().size() == 2; }));
+
+    QTest::mouseDClick(form1->Panel1, Qt::LeftButton);
+    EXPECT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.Port(), "ttyUSB1");
+    EXPECT_EQ(adapterBack.Received(), "#FMS\r\n");
+    EXPECT_EQ(modem.Received(), "");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+#ifdef TV_HAVE_UDEV
+// A real adapter is needed to hear an announcement; this only shows the monitor can be set up.
+TEST(UdevPortEventsTest, ListensToTheSystem)
+{
+    UdevPortEvents events;
+    EXPECT_TRUE(events.Listening());
+    EXPECT_NE(SystemPortEvents(&events), nullptr);
+}
+#endif
+
+}  // namespace
+}  // namespace tv::test
