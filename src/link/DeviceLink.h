@@ -97,7 +97,7 @@ public:
     int WaitForReply(std::string_view token, int timeoutMs);
     int WaitForReplyAndClear(std::string_view token, int timeoutMs);
 
-    // Sends the device back towards FMS Mode, out of LOG mode too (window close, after a connect).
+    // Session.RestoreFmsMode: the device back towards FMS Mode, out of LOG mode too.
     FmsRestore RestoreFmsMode() { return Session.RestoreFmsMode(); }
     // Entering the RS232 Output page: "#FMS" and its confirmation; true when confirmed.
     bool SwitchToFmsMode();

@@ -17,6 +17,7 @@
 #include "link/TForm2.h"
 #include "link/TForm3.h"
 #include "sim/DemoDevice.h"
+#include "support/HeardBytes.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
 
@@ -339,12 +340,8 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceLeftInLogMode)
     EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
     EXPECT_FALSE(link().ComPort1.Connected());
     // At its own rate the device heard the exit frame, then the probe.
-    std::string heard;
-    device.With([&](sim::OrvexDevice& d) {
-        for (const sim::ReceivedChunk& chunk : d.Recording())
-            if (chunk.heard)
-                heard += chunk.bytes;
-    });
+    const std::string heard =
+        device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
     EXPECT_EQ(heard, Frame + "#CFG\r\n");
 }
 

@@ -8,6 +8,7 @@
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "sim/DemoDevice.h"
+#include "support/HeardBytes.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
 
@@ -65,12 +66,8 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
     EXPECT_FALSE(link.ComPort1.Connected());
     EXPECT_EQ(link.ComPort1.BaudRate(), 57600);
     EXPECT_TRUE(link.Timer_serial.isActive());  // given back as it was found
-    std::string heard;
-    device.With([&](sim::OrvexDevice& d) {
-        for (const sim::ReceivedChunk& chunk : d.Recording())
-            if (chunk.heard)
-                heard += chunk.bytes;
-    });
+    const std::string heard =
+        device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
     EXPECT_EQ(heard, Frame + "#CFG\r\n");
 }
 
