@@ -148,7 +148,7 @@ TForm1::TForm1()
 TForm1::~TForm1()
 {
     SetBoxCover(nullptr);
-    link_.ComPort1.Close();
+    link_.Session.Close();
 }
 
 void TForm1::SetDemoDevice(std::unique_ptr<sim::DemoDevice> demo)
@@ -364,13 +364,13 @@ bool TForm1::FormCloseQuery()
 {
     // The decoder would take the device's answers away from the closing sequence.
     TabSheet_can_network->ProgramClosing();
-    RunExchange([this] { link_.RestoreFmsMode(); });
+    RunExchange([this] { link_.Session.RestoreFmsMode(); });
     return true;
 }
 
 void TForm1::FormClose()
 {
-    RunExchange([this] { link_.RestoreFmsMode(); });
+    RunExchange([this] { link_.Session.RestoreFmsMode(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

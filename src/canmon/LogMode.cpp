@@ -12,10 +12,7 @@ bool EnterLogMode(DeviceLink& link)
     // The wait below relies on the pump to bring the answer.
     if (!link.Timer_serial.isActive())
         link.Timer_serial.start();
-    link.WriteRaw(FmsControlFrame);
-    link.Pause(300);
-    link.WriteRaw(FmsControlFrame);
-    link.Pause(300);
+    link.Session.Goodbye();
     link.SendDeviceCommand(command::Fms);
     link.Pause(300);
     link.SendDeviceCommand(command::Log);
@@ -45,7 +42,7 @@ void LeaveLogMode(DeviceLink& link, int rate)
     }
     link.Pause(200);
     if (rate > 0)
-        link.ComPort1.SetBaudRate(rate);
+        link.Session.SetRate(rate);
     link.Pause(200);
 }
 

@@ -194,7 +194,7 @@ Session::Session() : link_(std::make_unique<DeviceLink>())
 
 Session::~Session()
 {
-    link_->ComPort1.Close();
+    link_->Session.Close();
     link_.reset();
 }
 
@@ -212,21 +212,18 @@ bool Session::Open(const Options& options, const Console& console)
         name = QStringLiteral("DEMO");
         location = QString::fromStdString(demo_->PortPath());
     }
-    link_->ComPort1.SetPort(name, location);
-    link_->ComPort1.SetBaudRate(options.baud);
-    if (!link_->ComPort1.Open()) {
+    // As CONNECT does: the receive pump brings the replies that the waits look for.
+    if (!link_->Session.Open(name, location, options.baud)) {
         console.Error("cannot open " + name.toStdString() + ": " +
                       link_->ComPort1.LastError().toStdString());
         return false;
     }
-    // As CONNECT does: the receive pump brings the replies that the waits look for.
-    link_->Timer_serial.start();
     return true;
 }
 
 void Session::RestoreFmsMode()
 {
-    if (link_->RestoreFmsMode() != FmsRestore::Restarted)
+    if (link_->Session.RestoreFmsMode() != FmsRestore::Restarted)
         return;
     // It restarts through its bootloader, which hears no commands: the command's first question
     // would go unanswered, and the upload would take the silence for a device in its bootloader.

@@ -9,7 +9,6 @@
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationFile.h"
 #include "config/SettingsPageModel.h"
-#include "link/AutoDetect.h"
 #include "link/DeviceLink.h"
 #include "link/PortList.h"
 #include "link/Protocol.h"
@@ -98,30 +97,20 @@ int RunDetect(const Options& options, const Console& console)
     }
     const QList<PortEntry> entries = ScanPorts(sources);
     if (entries.isEmpty()) {
-        console.Error("No serial port exist !");
+        console.Error(search_text::NoPorts.toStdString());
         return ExitDevice;
     }
     DeviceLink link;
-    for (const PortEntry& entry : entries) {
-        link.ComPort1.SetPort(entry.name, entry.location);
-        if (!link.ComPort1.Open())
-            continue;
-        int found = 0;
-        // A device left in LOG mode streams at its rate and hears only the exit frame: each rate
-        // gets the frame before the probe, whose first pause lets the device change modes. The
-        // probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
-        RunExchange([&] {
-            found = AutoDetectBaudRate(link, [&link] { link.RestoreFmsMode(); }, true);
-        });
-        link.ComPort1.Close();
-        if (found > 0) {
-            console.Out(entry.name.toStdString() + "\t" + std::to_string(UartRates[found - 1]) +
-                        "\n");
-            return ExitOk;
-        }
+    // The probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
+    const SearchResult result =
+        link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
+    if (!result.Found()) {
+        console.Error(search_text::NotDetected.toStdString());
+        return ExitDevice;
     }
-    console.Error("No FMS inteface detected !");
-    return ExitDevice;
+    console.Out(entries[result.entry].name.toStdString() + "\t" +
+                std::to_string(UartRates[result.rateCode - 1]) + "\n");
+    return ExitOk;
 }
 
 int RunGet(const Options& options, const Console& console)
@@ -139,7 +128,7 @@ int RunGet(const Options& options, const Console& console)
     if (!dump)
         return ExitDevice;
     // As the program's window does when it closes.
-    session.Link().RestoreFmsMode();
+    session.Link().Session.RestoreFmsMode();
     const ParsedConfigurationDump parsed = ParseConfigurationDump(*dump);
     DeviceConfiguration config = StartupConfiguration();
     ApplyConfigurationDump(parsed, config);

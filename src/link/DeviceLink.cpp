@@ -219,32 +219,6 @@ int DeviceLink::WaitForOwnReply(std::string_view token, int timeoutMs)
     return Wait(token, timeoutMs, true, true);
 }
 
-FmsRestore DeviceLink::RestoreFmsMode()
-{
-    if (!ComPort1.Connected())
-        return FmsRestore::PortClosed;
-    const int rate = ComPort1.BaudRate();
-    StartWaitState();
-    ScopeExit stop([this] { StopWaitState(); });
-    SetInterval(Timer_serial, 500);
-    SendDeviceCommand(command::Fms);
-    if (WaitForOwnReply(token::FmsMode, 200) == 1)
-        return FmsRestore::Confirmed;
-    Pause(100);
-    WriteRaw(FmsControlFrame);
-    Pause(300);
-    SendDeviceCommand(command::Cfg);
-    FmsRestore found = FmsRestore::Unanswered;
-    if (WaitForOwnReply(token::Version, 500) == 1) {
-        SendDeviceCommand(command::Reset);
-        Pause(100);
-        found = FmsRestore::Restarted;
-    }
-    ComPort1.Purge();
-    ComPort1.SetBaudRate(rate);
-    return found;
-}
-
 bool DeviceLink::SwitchToFmsMode()
 {
     StartWaitState();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "link/ComPort.h"
+#include "link/PortSession.h"
 
 namespace tv {
 
@@ -50,14 +51,6 @@ bool RunExchange(Exchange&& exchange)
     }
 }
 
-// How RestoreFmsMode found the device.
-enum class FmsRestore {
-    PortClosed,
-    Confirmed,   // it answered "#FMS"
-    Restarted,   // it answered "#CFG" after the LOG-mode exit and was sent "#RESET"
-    Unanswered,  // neither
-};
-
 class DeviceLink : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +67,8 @@ public:
     int ReplyTicksLeft = 0;
     QTimer Timer_serial;
     QTimer overtime_timer;
+    // Opens, closes and re-rates ComPort1, with the pump.
+    PortSession Session{*this};
 
     // While capture is left on and nobody clears the buffer, it is cut back to its newest
     // ReplyBufferKeep bytes once it passes ReplyBufferLimit, but never while a wait searches it.
@@ -102,8 +97,8 @@ public:
     int WaitForReply(std::string_view token, int timeoutMs);
     int WaitForReplyAndClear(std::string_view token, int timeoutMs);
 
-    // Sends the device back towards FMS Mode, out of LOG mode too (window close, after a connect).
-    FmsRestore RestoreFmsMode();
+    // Session.RestoreFmsMode: the device back towards FMS Mode, out of LOG mode too.
+    FmsRestore RestoreFmsMode() { return Session.RestoreFmsMode(); }
     // Entering the RS232 Output page: "#FMS" and its confirmation; true when confirmed.
     bool SwitchToFmsMode();
 
@@ -122,6 +117,8 @@ signals:
     void PortLost(const QString& message);
 
 private:
+    friend class PortSession;
+
     void Timer_serialTimer();
     void overtime_timerTimer();
     void AppendReply(std::string_view chunk);

@@ -70,12 +70,12 @@ private:
     void ListBox1Click();
     void RateButtonClick();
     void CheckBox1Change(bool checked);
-    void ApplyCheckedRate();
     void ShowPortRate();
     // Closes the open port and opens the selected entry at the checked rate (a list click or a
     // rate change while connected).
     void SwitchPort();
-    void SetPortFromEntry(int row);
+    // The list shows entries_.
+    void FillList();
     // Selects a row without it counting as the user's choice.
     void SelectRow(int row);
     // CONNECT reads DISCONNECT only while the port is open.
@@ -84,8 +84,8 @@ private:
     void FitToEntries();
     int SelectedRow() const;
     int RowOf(const QString& name) const;
+    // Tells where the device was found and closes the port.
     void ReportDetectedPort();
-    QString CannotOpenText() const;
 
     // The list after a port came or went: rescanned without closing the open port, the same
     // port kept selected. Waits while an exchange runs.

@@ -111,12 +111,8 @@ ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const Configuratio
 
     if (!result.rateChanged || !followRate || !followRate(result.uartRate))
         return result;
-    link.ComPort1.Close();
-    link.ComPort1.SetBaudRate(result.uartRate);
-    if (!link.ComPort1.Open()) {
-        const std::string text =
-            "Cannot open this serial port.\r\n" + link.ComPort1.LastError().toStdString();
-        report.Message(text, ReportKind::Error);
+    if (!link.Session.Reopen(result.uartRate)) {
+        report.Message(link.Session.CannotOpenText().toStdString(), ReportKind::Error);
         return result;
     }
     result.portFollowed = true;

@@ -300,27 +300,17 @@ void UpdatePage::BitBtn2Exit()
     DeviceLink& link = *context_.link;
     if (!link.ComPort1.Connected() || uploading_)
         return;
-    link.ComPort1.Purge();
-    link.Timer_serial.stop();
-    link.ComPort1.Close();
+    // No selected entry: the port stays the one in use.
+    const PortEntry* entry = nullptr;
+    int rate = 0;
     if (TForm2* dialog = context_.portDialog) {
-        // No selected entry: the port stays the one in use.
-        if (const PortEntry* entry = dialog->SelectedEntry())
-            link.ComPort1.SetPort(entry->name, entry->location);
-        if (const int rate = dialog->CheckedRate())
-            link.ComPort1.SetBaudRate(rate);
+        entry = dialog->SelectedEntry();
+        rate = dialog->CheckedRate();
     }
     // Runs inside the press of the control that took the focus: the release that follows must
     // wait for that press, or the control never sees its click.
-    DelayWithoutInput(100);
-    if (!link.ComPort1.Open()) {
-        ShowMessageBox(this,
-                       QStringLiteral("Cannot open this serial port.\r\n") +
-                           link.ComPort1.LastError(),
-                       MsgKind::Error, MsgButtons::Ok);
-        return;
-    }
-    link.Timer_serial.start();
+    if (!link.Session.Open(entry, rate, PortSession::Settle::PauseWithoutInput))
+        ShowMessageBox(this, link.Session.CannotOpenText(), MsgKind::Error, MsgButtons::Ok);
 }
 
 void UpdatePage::SaveLogClick()

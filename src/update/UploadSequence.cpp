@@ -213,7 +213,7 @@ bool UploadSequence::ResetIntoBootloader(int userRate)
     link_.SendDeviceCommand(command::Reset);
     // "#RESET" leaves at the user's rate: switching before it is out would garble its tail.
     link_.WaitUntilSent(command::Reset.size() + CommandEnd.size(), written);
-    link_.ComPort1.SetBaudRate(BootloaderRate);
+    link_.Session.SetRate(BootloaderRate);
     ProcessMessages();
     bool booting = link_.WaitForReply(token::Booting, BootingTimeoutMs) == 1;
     if (!booting && report_.Ask(upload_text::PowerCycleQuestion))
@@ -222,7 +222,7 @@ bool UploadSequence::ResetIntoBootloader(int userRate)
         return true;
     report_.Log(upload_text::NoBooting);
     if (userRate > 0)
-        link_.ComPort1.SetBaudRate(userRate);
+        link_.Session.SetRate(userRate);
     link_.EndReplyCapture();
     return false;
 }

@@ -17,6 +17,7 @@
 #include "link/TForm2.h"
 #include "link/TForm3.h"
 #include "sim/DemoDevice.h"
+#include "support/HeardBytes.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
 
@@ -302,14 +303,46 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
     dialog->ShowDialog();
     EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
     EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
-    // The device heard the probes of the three slower rates as noise, and "#CFG" at its own.
+    // The device heard the probes of the three slower rates as noise, and the exit frame and
+    // "#CFG" at its own.
     const std::string heard = device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
-    EXPECT_EQ(heard, "#CFG\r\n#CFG\r\n#CFG\r\n#CFG\r\n");
+    std::string fourProbes;
+    for (int rate = 0; rate < 4; ++rate)
+        fourProbes += Frame + "#CFG\r\n";
+    EXPECT_EQ(heard, fourProbes);
 
     // The user then connects with the found port and rate.
     Click(dialog->CONNECT);
     EXPECT_TRUE(link().ComPort1.Connected());
     EXPECT_EQ(link().ComPort1.BaudRate(), 19200);
+}
+
+// A device left streaming in LOG mode (a capture or a window killed while connected) hears only
+// the exit frame; the search sends it at every rate before the probe.
+TEST_F(PortDialogTest, AutoDetectFindsADeviceLeftInLogMode)
+{
+    sim::DeviceOptions options;
+    options.config.uartRate = 19200;
+    sim::DemoDevice device(options);
+    const QString devicePath = QString::fromStdString(device.PortPath());
+    device.With([](sim::OrvexDevice& d) {
+        d.Receive("#LOG\r\n", sim::Clock::now());
+        d.Options().strictBaud = true;
+        d.ClearRecording();
+    });
+    ASSERT_EQ(device.With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Log);
+    StartWith({devicePath});
+
+    Click(dialog->Button2);
+    ASSERT_EQ(messages.shown.size(), 2u) << messages.Texts().join(" | ").toStdString();
+    EXPECT_EQ(messages.shown[1].text, "Baud rate : 19200 bps\r\non port : " + devicePath);
+    EXPECT_EQ(messages.shown[1].source, MsgSource::Plain);
+    EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
+    EXPECT_FALSE(link().ComPort1.Connected());
+    // At its own rate the device heard the exit frame, then the probe.
+    const std::string heard =
+        device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
+    EXPECT_EQ(heard, Frame + "#CFG\r\n");
 }
 
 TEST_F(PortDialogTest, AutoDetectWithoutADevice)
@@ -322,7 +355,7 @@ TEST_F(PortDialogTest, AutoDetectWithoutADevice)
     EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
     std::string sevenProbes;
     for (int rate = 0; rate < 7; ++rate)
-        sevenProbes += "#CFG\r\n";
+        sevenProbes += Frame + "#CFG\r\n";
     EXPECT_EQ(silent.Received(), sevenProbes);
 
     messages.Queue(MsgResult::Cancel);
@@ -389,7 +422,7 @@ TEST_F(PortDialogTest, AutoDetectEndsWhenThePortIsLost)
     // The confirmation, then the loss: no "No FMS inteface detected !" after it.
     ASSERT_EQ(messages.shown.size(), 2u) << messages.Texts().join(" | ").toStdString();
     EXPECT_TRUE(messages.shown[1].text.contains("is no longer available"));
-    EXPECT_EQ(peer.Received(), "#CFG\r\n");
+    EXPECT_EQ(peer.Received(), Frame + "#CFG\r\n");
     EXPECT_FALSE(form1->Form3()->isVisible());
     EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
 }

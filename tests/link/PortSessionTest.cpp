@@ -1,0 +1,93 @@
+// The search for the device over ports and rates: what it reports, where it stops, what it leaves.
+#include <gtest/gtest.h>
+
+#include <QTemporaryFile>
+#include <tuple>
+#include <vector>
+
+#include "link/DeviceLink.h"
+#include "link/Protocol.h"
+#include "sim/DemoDevice.h"
+#include "support/HeardBytes.h"
+#include "support/ProgramTest.h"
+#include "support/ScriptedDevice.h"
+
+namespace tv::test {
+namespace {
+
+const std::string Frame(FmsControlFrame);
+
+using Step = std::tuple<int, int, QString, int>;  // port k, of n, its name, the rate
+
+class PortSessionTest : public ::testing::Test {
+protected:
+    SearchResult Search(const QList<PortEntry>& entries, int stopAfterProbes = -1,
+                        const std::function<void()>& found = {})
+    {
+        return link.Session.Search(
+            entries,
+            [this](const SearchStep& step) {
+                steps.emplace_back(step.port, step.ports, step.name, step.rate);
+            },
+            [this, stopAfterProbes] {
+                return stopAfterProbes >= 0 && static_cast<int>(steps.size()) >= stopAfterProbes;
+            },
+            found);
+    }
+
+    DeviceLink link;
+    std::vector<Step> steps;
+};
+
+TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
+{
+    // A path that is no terminal does not open: it counts as a port but is never probed.
+    QTemporaryFile notATerminal;
+    ASSERT_TRUE(notATerminal.open());
+    sim::DeviceOptions options;
+    options.strictBaud = true;
+    options.config.uartRate = 4800;
+    sim::DemoDevice device(options);
+    link.ComPort1.SetBaudRate(57600);
+    link.Timer_serial.start();
+
+    bool openAtTheFoundRate = false;
+    const SearchResult result = Search(
+        {{"FILE", notATerminal.fileName(), {}}, {"DEV", QString::fromStdString(device.PortPath()), {}}},
+        -1, [&] {
+            openAtTheFoundRate = link.ComPort1.Connected() && link.ComPort1.BaudRate() == 4800;
+        });
+
+    EXPECT_EQ(steps, (std::vector<Step>{{2, 2, "DEV", 2400}, {2, 2, "DEV", 4800}}));
+    EXPECT_EQ(result.entry, 1);
+    EXPECT_EQ(result.rateCode, 2);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_TRUE(openAtTheFoundRate);
+    EXPECT_FALSE(link.ComPort1.Connected());
+    EXPECT_EQ(link.ComPort1.BaudRate(), 57600);
+    EXPECT_TRUE(link.Timer_serial.isActive());  // given back as it was found
+    const std::string heard =
+        device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
+    EXPECT_EQ(heard, Frame + "#CFG\r\n");
+}
+
+TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)
+{
+    PtyPeer first, second;
+    const SearchResult result = Search({{"A", QString::fromStdString(first.Path()), {}},
+                                        {"B", QString::fromStdString(second.Path()), {}}},
+                                       1);
+
+    EXPECT_EQ(steps, (std::vector<Step>{{1, 2, "A", 2400}}));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.Found());
+    EXPECT_FALSE(link.ComPort1.Connected());
+    EXPECT_EQ(link.ComPort1.BaudRate(), 115200);
+    EXPECT_FALSE(link.Timer_serial.isActive());
+    ASSERT_TRUE(WaitUntil([&] { return first.Received().size() >= Frame.size() + 6; }));
+    EXPECT_EQ(first.Received(), Frame + "#CFG\r\n");
+    EXPECT_EQ(second.Received(), "");
+}
+
+}  // namespace
+}  // namespace tv::test
