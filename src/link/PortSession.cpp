@@ -32,7 +32,7 @@ bool PortSession::Open(const PortEntry* entry, int rate, Settle settle)
 
 bool PortSession::Open(const QString& name, const QString& location, int rate)
 {
-    const PortEntry entry{name, location, {}};
+    const PortEntry entry{name, location, {}, {}};
     return Open(&entry, rate);
 }
 

@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "app/SettingsFile.h"
+#include "link/Delay.h"
 #include "link/DeviceLink.h"
 #include "link/PortEvents.h"
 #include "link/PortWatch.h"

@@ -53,7 +53,7 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
 
     bool openAtTheFoundRate = false;
     const SearchResult result = Search(
-        {{"FILE", notATerminal.fileName(), {}}, {"DEV", QString::fromStdString(device.PortPath()), {}}},
+        {{"FILE", notATerminal.fileName(), {}, {}}, {"DEV", QString::fromStdString(device.PortPath()), {}, {}}},
         -1, [&] {
             openAtTheFoundRate = link.ComPort1.Connected() && link.ComPort1.BaudRate() == 4800;
         });
@@ -74,8 +74,8 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
 TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)
 {
     PtyPeer first, second;
-    const SearchResult result = Search({{"A", QString::fromStdString(first.Path()), {}},
-                                        {"B", QString::fromStdString(second.Path()), {}}},
+    const SearchResult result = Search({{"A", QString::fromStdString(first.Path()), {}, {}},
+                                        {"B", QString::fromStdString(second.Path()), {}, {}}},
                                        1);
 
     EXPECT_EQ(steps, (std::vector<Step>{{1, 2, "A", 2400}}));
