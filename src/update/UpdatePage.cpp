@@ -271,12 +271,19 @@ void UpdatePage::BitBtn2Click()
             UploadEndText(true, Clamped(pages), Clamped(pages), elapsedMs)));
     };
     UploadSequence upload(*context_.link, *this);
+    // A missing file or a closed port is told before the overlay shows.
     UploadResult result;
-    // The boxes are the upload's own, shown as it goes: the runner's result adds none.
-    runner.Run("The update", Stoppable::Yes, [&] {
-        result = upload.Run(request);
-        return result.result;
-    });
+    if (std::optional<UploadResult> refused = upload.Check(request))
+        result = *refused;
+    else {
+        const OperationResult ran = runner.Run("The update", Stoppable::Yes, [&] {
+            result = upload.Run(request);
+            return result.result;
+        });
+        // The failures' boxes are the upload's own, shown as it went; a stop has none.
+        if (ran.outcome == Outcome::Stopped)
+            ShowResult(this, ran);
+    }
     if (page_ > 0 && !pagesSent)
         ProgressText->setText(QString::fromStdString(UploadEndText(
             false, Clamped(page_), progress_download->maximum(), firstPage_.elapsed())));

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
@@ -102,10 +103,7 @@ UploadResult UploadSequence::Run(const UploadRequest& request)
         toldKind_ = ReportKind::Information;
         result.outcome = UploadOutcome::Stopped;
     }
-    result.result = {OutcomeOf(result.outcome), told_, toldKind_, {}};
-    if (result.outcome == UploadOutcome::Success)
-        result.result.message = upload_text::SuccessBox;
-    return result;
+    return Finished(result);
 }
 
 std::optional<std::string> UploadSequence::ReadUpdateFile(const QString& path, QString& reason)
@@ -146,7 +144,25 @@ bool UploadSequence::ReadFile(const QString& path)
     return false;
 }
 
-UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& result)
+UploadResult UploadSequence::Finished(UploadResult result) const
+{
+    result.result = {OutcomeOf(result.outcome), told_, toldKind_, {}};
+    if (result.outcome == UploadOutcome::Success)
+        result.result.message = upload_text::SuccessBox;
+    return result;
+}
+
+std::optional<UploadResult> UploadSequence::Check(const UploadRequest& request)
+{
+    checked_ = true;
+    UploadResult result;
+    result.outcome = Checks(request);
+    if (result.outcome == UploadOutcome::Success)
+        return std::nullopt;
+    return Finished(result);
+}
+
+UploadOutcome UploadSequence::Checks(const UploadRequest& request)
 {
     const QFileInfo info(request.path);
     if (!info.exists() || info.isDir()) {
@@ -167,6 +183,14 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
         Box(upload_text::PortClosedBox, ReportKind::Error);
         return UploadOutcome::PortClosed;
     }
+    return UploadOutcome::Success;
+}
+
+UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& result)
+{
+    if (!std::exchange(checked_, false))
+        if (const UploadOutcome refused = Checks(request); refused != UploadOutcome::Success)
+            return refused;
 
     report_.Log(upload_text::EnteringCfgMode);
     link_.Timer_serial.start();

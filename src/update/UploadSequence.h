@@ -77,6 +77,9 @@ public:
     UploadSequence(DeviceLink& link, UploadReport& report);
 
     UploadResult Run(const UploadRequest& request);
+    // The checks made before anything is sent (the file, the port): a refusal is reported at
+    // once, before any wait begins. Nothing when all is well; the next Run then skips them.
+    std::optional<UploadResult> Check(const UploadRequest& request);
 
     // A bigger file is no update file; reading it whole would only eat the memory.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
@@ -85,7 +88,9 @@ public:
     static std::optional<std::string> ReadUpdateFile(const QString& path, QString& reason);
 
 private:
+    UploadOutcome Checks(const UploadRequest& request);
     UploadOutcome Steps(const UploadRequest& request, UploadResult& result);
+    UploadResult Finished(UploadResult result) const;
     bool ReadFile(const QString& path);
     bool ResetIntoBootloader(int userRate);
     UploadOutcome SelectImage(UpdateFileReader& reader, int generation,
@@ -108,6 +113,7 @@ private:
     bool boxShown_ = false;
     int userRate_ = 0;
     bool rateSwitched_ = false;
+    bool checked_ = false;
 };
 
 }  // namespace tv

@@ -157,7 +157,8 @@ TEST_F(StopTest, UploadRefusesToStopOnceTheEraseBeganAndCompletes)
     ASSERT_TRUE(acted);
     EXPECT_EQ(messages.Texts(), (QStringList{QString::fromLatin1(upload_text::NoStopOnceErasing),
                                              "UPDATE SUCCESSFUL !!!"}));
-    EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), Pages(3, 1));
+    // The device's hardware version 3 takes the file's second section, whole.
+    EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.UpdateImage(); }), Pages(2, 2));
     EXPECT_TRUE(form1->isEnabled());
     EXPECT_FALSE(form1->Form3()->isVisible());
 }
