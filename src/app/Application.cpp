@@ -26,6 +26,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const PortLostError&) {
         // An exchange ended by a lost port: the loss is on the screen already.
+    } catch (const OperationStopped&) {
+        // A wait inside the stopped operation's wait: the operation itself says it was stopped.
     } catch (const std::exception& error) {
         ShowErrorReport(QString::fromUtf8(error.what()));
     } catch (...) {

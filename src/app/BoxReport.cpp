@@ -37,4 +37,10 @@ void BoxReport::Message(std::string_view text, ReportKind kind)
     }
 }
 
+void ShowResult(QWidget* owner, const OperationResult& result)
+{
+    if (!result.message.empty())
+        BoxReport(owner).Message(result.message, result.kind);
+}
+
 }  // namespace tv

@@ -3,6 +3,7 @@
 // (a plain one for the plain kind), questions with OK and Cancel. The log and progress are
 // dropped; a page that shows them reports through its own class.
 #include "ops/OperationReport.h"
+#include "ops/OperationResult.h"
 
 class QWidget;
 
@@ -19,5 +20,8 @@ public:
 private:
     QWidget* owner_;
 };
+
+// The result's message in the program's box of its kind; nothing when it has none.
+void ShowResult(QWidget* owner, const OperationResult& result);
 
 }  // namespace tv

@@ -5,6 +5,7 @@ class QWidget;
 namespace tv {
 
 class DeviceLink;
+class OperationRunner;
 class SettingsFile;
 class TForm2;
 class TForm3;
@@ -13,6 +14,8 @@ class TForm5;
 struct ProgramContext {
     QWidget* mainWindow = nullptr;
     DeviceLink* link = nullptr;
+    // Every exchange with the device runs through it: one at a time, under the overlay.
+    OperationRunner* runner = nullptr;
     SettingsFile* settings = nullptr;
     TForm2* portDialog = nullptr;
     TForm3* overlay = nullptr;

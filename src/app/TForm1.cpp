@@ -85,6 +85,11 @@ TForm1::TForm1()
 
     context_.mainWindow = this;
     context_.link = &link_;
+    context_.runner = &runner_;
+    runner_.StopRefused = [this](std::string_view reason) {
+        ShowMessageBox(this, QString::fromUtf8(reason.data(), static_cast<qsizetype>(reason.size())),
+                       MsgKind::Warning, MsgButtons::Ok);
+    };
     context_.settings = &settings_;
     link_.setParent(this);
     link_.setObjectName(QStringLiteral("DeviceLink"));
@@ -181,6 +186,7 @@ void TForm1::AttachForms(std::unique_ptr<TForm2> form2, std::unique_ptr<TForm3> 
     context_.overlay = form3_.get();
     context_.canState = form5_.get();
     link_.SetOverlay(form3_.get());
+    runner_.SetOverlay(form3_.get());
     SetBoxCover(form3_.get());
 }
 

@@ -9,6 +9,7 @@
 #include "app/ProgramContext.h"
 #include "app/SettingsFile.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 
 class QAction;
 class QLabel;
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<sim::DemoDevice> demo_;  // outlives the port that talks to it
     ProgramContext context_;
     DeviceLink link_;
+    OperationRunner runner_{&link_, nullptr};
     SettingsFile settings_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/BoxReport.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "canmon/BusReport.h"
@@ -11,6 +12,7 @@
 #include "canmon/LogMode.h"
 #include "canmon/TForm5.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 #include "link/ScopeExit.h"
 #include "link/TForm2.h"
 
@@ -46,17 +48,13 @@ void CanBusPage::start_LOG_modeClick()
 void CanBusPage::Connect()
 {
     DeviceLink& link = *context_.link;
-    context_.start_WaitState();
-    ScopeExit endWait([this] { context_.stop_WaitState(); });
-    bool entered = false;
-    // A lost port has its own message; only a device that did not answer gets this one.
-    if (RunExchange([&] { entered = EnterLogMode(link); }) && !entered)
-        ShowMessageBox(this,
-                       QStringLiteral("Error entering in LOG mode !\r\n"
-                                      "Please check connections with FMS interface"),
-                       MsgKind::Warning, MsgButtons::Ok);
-    if (!entered) {
-        context_.LogModeActive = false;
+    const OperationResult result = context_.runner->Run(
+        "The LOG mode connection", Stoppable::Yes, [&link] { return EnterLogMode(link); });
+    if (!result.Ok()) {
+        // A lost port has its own message, shown already; the result has none.
+        ShowResult(this, result);
+        if (result.outcome != Outcome::Busy)
+            context_.LogModeActive = false;
         return;
     }
 
@@ -66,7 +64,6 @@ void CanBusPage::Connect()
     decoder_.Start();
     rate_.Restart(decoder_.Frames(), clock_.elapsed());
     CheckBox_can_file->setEnabled(false);
-    context_.stop_WaitState();
     start_LOG_mode->setText(DisconnectCaption);
     Button_send_can->setEnabled(true);
     Timer_timeout5s.start();
@@ -104,14 +101,17 @@ void CanBusPage::ShowDisconnected()
 void CanBusPage::Disconnect()
 {
     DeviceLink& link = *context_.link;
-    context_.start_WaitState();
-    ScopeExit end([this] {
-        context_.stop_WaitState();
-        ShowDisconnected();
-    });
+    if (context_.runner->Running()) {
+        ShowResult(this, OperationResult::Failed(Outcome::Busy, BusyMessage, ReportKind::Warning));
+        return;
+    }
+    ScopeExit end([this] { ShowDisconnected(); });
     StopLogMode();
     const int rate = context_.portDialog ? context_.portDialog->CheckedRate() : 0;
-    RunExchange([&] { LeaveLogMode(link, rate); });
+    context_.runner->Run("DISCONNECT", Stoppable::No, [&] {
+        LeaveLogMode(link, rate);
+        return OperationResult::Done();
+    });
 }
 
 void CanBusPage::PortClosed()

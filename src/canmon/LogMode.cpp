@@ -5,7 +5,7 @@
 
 namespace tv {
 
-bool EnterLogMode(DeviceLink& link)
+OperationResult EnterLogMode(DeviceLink& link)
 {
     link.BeginReplyCapture();
     DeviceLink::SetInterval(link.Timer_serial, 200);
@@ -16,15 +16,23 @@ bool EnterLogMode(DeviceLink& link)
     link.SendDeviceCommand(command::Fms);
     link.Pause(300);
     link.SendDeviceCommand(command::Log);
-    if (link.WaitForReplyAndClear(token::LogMode, 500) != 1)
-        return false;
+    try {
+        if (link.WaitForReplyAndClear(token::LogMode, 500) != 1)
+            return OperationResult::Failed(Outcome::NoAnswer, LogModeNoAnswerMessage,
+                                           ReportKind::Warning);
+    } catch (const OperationStopped&) {
+        // The device may have switched already: the exit frame takes it back out of LOG mode.
+        link.ClearStop();
+        link.WriteLogModeExit();
+        throw;
+    }
     // The pump stops before the purge: what arrives from now on is stream, and a pump tick in
     // the pause below would take it away from the decoder.
     link.Timer_serial.stop();
     link.ComPort1.Purge();
     link.ReplyBuffer.clear();
     link.Pause(100);
-    return true;
+    return OperationResult::Done();
 }
 
 void LeaveLogMode(DeviceLink& link, int rate)

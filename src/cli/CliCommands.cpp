@@ -9,7 +9,9 @@
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationFile.h"
 #include "config/SettingsPageModel.h"
+#include "cli/Interrupt.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 #include "link/PortList.h"
 #include "link/Protocol.h"
 #include "ops/ConfigExchange.h"
@@ -120,16 +122,23 @@ int RunGet(const Options& options, const Console& console)
         return ExitDevice;
     session.RestoreFmsMode();
     ConsoleReport report(console);
-    std::optional<std::string> dump;
+    std::string dump;
+    OperationRunner runner(&session.Link(), nullptr);
     {
-        ConfigurationReading exchange(session.Link(), nullptr);
-        dump = exchange.Run(report);
+        // Ctrl-C ends the read where it stands; the device stays in configuration mode.
+        StopOnInterrupt stop(runner);
+        const OperationResult read = runner.Run("get", Stoppable::Yes, [&] {
+            ConfigurationReading exchange(session.Link());
+            return exchange.Run(dump);
+        });
+        if (!read.Ok()) {
+            console.Error(read.message);
+            return ExitDevice;
+        }
     }
-    if (!dump)
-        return ExitDevice;
     // As the program's window does when it closes.
     session.Link().Session.RestoreFmsMode();
-    const ParsedConfigurationDump parsed = ParseConfigurationDump(*dump);
+    const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
     DeviceConfiguration config = StartupConfiguration();
     ApplyConfigurationDump(parsed, config);
     for (const std::string& message : parsed.messages)
@@ -191,14 +200,23 @@ int RunSet(const Options& options, const Console& console)
     session.RestoreFmsMode();
     report.keepErrors = true;
     const ConfigurationCommands commands = BuildConfigurationCommands(config);
-    const ConfigurationWriteResult result =
-        WriteConfiguration(session.Link(), commands, report, nullptr, [&](int rate) {
+    ConfigurationWriteResult result;
+    OperationRunner runner(&session.Link(), nullptr);
+    StopOnInterrupt stop(runner);
+    const OperationResult written = runner.Run("set", Stoppable::Yes, [&] {
+        result = WriteConfiguration(session.Link(), commands, report, [&](int rate) {
             console.Note("note: the device now talks at " + std::to_string(rate) +
                          " baud: use --baud " + std::to_string(rate) + " next time");
             return false;
         });
+        return result.result;
+    });
+    if (written.outcome == Outcome::Stopped) {
+        console.Error(written.message);
+        return ExitDevice;
+    }
     if (!result.answered) {
-        console.Error(NoResponseMessage);
+        console.Error(result.result.message);
         return ExitDevice;
     }
     if (result.errorWord != 0) {

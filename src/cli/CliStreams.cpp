@@ -138,8 +138,8 @@ int RunLog(const Options& options, const Console& console)
         return ExitDevice;
     DeviceLink& link = session.Link();
     CatchInterrupts();
-    if (!EnterLogMode(link)) {
-        console.Error("Error entering in LOG mode ! Please check connections with FMS interface");
+    if (const OperationResult entered = EnterLogMode(link); !entered.Ok()) {
+        console.Error(entered.message);
         return ExitDevice;
     }
     CaptureView view(sink, console, options.candump);
@@ -183,7 +183,7 @@ int RunOutput(const Options& options, const Console& console)
     CatchInterrupts();
     OutputSink route(sink);
     link.SetOutputRoute(&route);
-    StartFmsOutput(link, nullptr);
+    StartFmsOutput(link);
     WaitForTheEnd(options, link);
     StopFmsOutput(link);
     link.SetOutputRoute(nullptr);

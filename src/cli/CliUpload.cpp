@@ -6,6 +6,7 @@
 #include "cli/CliReport.h"
 #include "cli/Interrupt.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 #include "update/UploadSequence.h"
 
 namespace tv::cli {
@@ -21,19 +22,27 @@ int RunUpload(const Options& options, const Console& console)
     if (!session.Open(options, console))
         return ExitDevice;
     session.RestoreFmsMode();
-    // A half-sent image leaves the device in its bootloader: Ctrl-C waits for the upload's end.
-    CatchInterrupts();
-    SetInterruptNote(
-        "the upload goes on: stopping it now would leave the device in its bootloader");
     ConsoleReport report(console);
     UploadSequence upload(session.Link(), report);
     UploadRequest request;
     request.path = options.file;
     request.userRate = options.baud;
     request.supportEmail = build::SupportEmail;
-    const UploadResult result = upload.Run(request);
+    // Ctrl-C stops the upload before its first erase; after it, a half-sent image would leave
+    // the device in its bootloader, so the upload goes on and says why.
+    OperationRunner runner(&session.Link(), nullptr);
+    runner.StopRefused = [&console](std::string_view reason) {
+        console.Note("note: " + OneLine(reason));
+    };
+    StopOnInterrupt stop(runner);
+    UploadResult result;
+    runner.Run("upload", Stoppable::Yes, [&] {
+        result = upload.Run(request);
+        return result.result;
+    });
     switch (result.outcome) {
     case UploadOutcome::Success: return ExitOk;
+    case UploadOutcome::Stopped: console.Error(result.result.message); return ExitDevice;
     case UploadOutcome::FileMissing:
     case UploadOutcome::FileUnreadable:
     case UploadOutcome::FileRefused: return ExitUsage;

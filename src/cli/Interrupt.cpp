@@ -7,6 +7,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
+
+#include "link/OperationRunner.h"
 
 namespace tv::cli {
 
@@ -15,6 +18,7 @@ namespace {
 int wakePipe[2] = {-1, -1};
 std::atomic<bool> requested{false};
 const char* interruptNote = nullptr;
+std::function<void()> interruptAction;
 
 extern "C" void OnSignal(int)
 {
@@ -44,6 +48,8 @@ void CatchInterrupts()
             std::fputs(interruptNote, stderr);
             std::fputs("\n", stderr);
         }
+        if (std::function<void()> action = interruptAction)
+            action();
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -58,6 +64,22 @@ void CatchInterrupts()
 void SetInterruptNote(const char* note)
 {
     interruptNote = note;
+}
+
+void SetInterruptAction(std::function<void()> action)
+{
+    interruptAction = std::move(action);
+}
+
+StopOnInterrupt::StopOnInterrupt(OperationRunner& runner)
+{
+    CatchInterrupts();
+    SetInterruptAction([&runner] { runner.RequestStop(); });
+}
+
+StopOnInterrupt::~StopOnInterrupt()
+{
+    SetInterruptAction(nullptr);
 }
 
 bool InterruptRequested()

@@ -1,6 +1,12 @@
 #pragma once
 // Ctrl-C for the command line: SIGINT, SIGTERM, SIGHUP and SIGPIPE only raise a flag (through a
 // self-pipe, so that a wait in progress wakes at once); the command decides how to stop cleanly.
+#include <functional>
+
+namespace tv {
+class OperationRunner;
+}
+
 namespace tv::cli {
 
 // Installs the handlers; needs the application object. Safe to call more than once.
@@ -9,5 +15,18 @@ void CatchInterrupts();
 bool InterruptRequested();
 // A line printed on standard error when an interrupt arrives, for a command that does not stop.
 void SetInterruptNote(const char* note);
+
+// Run, on the event loop, when an interrupt arrives: the stop of the running operation. Null
+// removes it.
+void SetInterruptAction(std::function<void()> action);
+
+// Ctrl-C stops `runner`'s operation while this lives.
+class StopOnInterrupt {
+public:
+    explicit StopOnInterrupt(OperationRunner& runner);
+    ~StopOnInterrupt();
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+};
 
 }  // namespace tv::cli

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "config/DeviceConfiguration.h"
+#include "ops/OperationResult.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -86,9 +87,9 @@ private:
     void StartDelayEditingDone(int k);
     void LabeledEdit1EditingDone();
     void CalibrationEditingDone(QLineEdit* edit);
-    // The two exchanges; a lost port ends them with PortLostError.
-    void GetConfigFromDevice();
-    void SetConfigToDevice();
+    // The two exchanges, run by the program's OperationRunner.
+    OperationResult GetConfigFromDevice();
+    OperationResult SetConfigToDevice();
     // False, with the message and the port dialog, when the port is closed.
     bool RequireOpenPort();
     // A chosen file's folder becomes DIR_CONFIGURATION when it is long enough to be remembered.

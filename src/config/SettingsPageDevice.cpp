@@ -9,7 +9,7 @@
 #include "config/ConfigurationDump.h"
 #include "config/SettingsPage.h"
 #include "link/DeviceLink.h"
-#include "link/TForm3.h"
+#include "link/OperationRunner.h"
 #include "ops/ConfigExchange.h"
 
 namespace tv {
@@ -32,48 +32,53 @@ bool SettingsPage::RequireOpenPort()
 
 void SettingsPage::Button1Click()
 {
-    RunExchange([this] { GetConfigFromDevice(); });
-}
-
-void SettingsPage::GetConfigFromDevice()
-{
     serialBaudChanged = false;
     if (!RequireOpenPort())
         return;
     LabeledEdit7->clear();
-    BoxReport report(this);
-    // Held until the end of the handler: what was read is shown while the overlay still stands.
-    ConfigurationReading exchange(*context_.link, context_.overlay);
-    const std::optional<std::string> dump = exchange.Run(report);
-    if (!dump)
-        return;
-    const ParsedConfigurationDump parsed = ParseConfigurationDump(*dump);
+    ShowResult(this, context_.runner->Run("Get config", Stoppable::Yes,
+                                          [this] { return GetConfigFromDevice(); }));
+}
+
+OperationResult SettingsPage::GetConfigFromDevice()
+{
+    // Held until the end: what was read is shown while the overlay still stands.
+    ConfigurationReading exchange(*context_.link);
+    std::string dump;
+    if (OperationResult result = exchange.Run(dump); !result.Ok())
+        return result;
+    const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
     ApplyConfiguration(parsed);
     const std::string unread = UnreadLinesMessage(parsed.unreadLines);
     if (!unread.empty())
         ShowMessageBox(this, QString::fromStdString(unread), MsgKind::Warning, MsgButtons::Ok);
     emit ConfigurationRead(LabeledEdit7->text());
+    return OperationResult::Done();
 }
 
 void SettingsPage::Button4Click()
 {
-    RunExchange([this] { SetConfigToDevice(); });
-}
-
-void SettingsPage::SetConfigToDevice()
-{
     if (!RequireOpenPort())
         return;
+    // The write reports its own messages, before the rate question that may follow.
+    const OperationResult result = context_.runner->Run(
+        "Set config", Stoppable::No, [this] { return SetConfigToDevice(); });
+    if (result.outcome == Outcome::Busy)
+        ShowResult(this, result);
+}
+
+OperationResult SettingsPage::SetConfigToDevice()
+{
     BoxReport report(this);
     const auto followRate = [this](int) {
         return ShowMessageBox(this, QString::fromLatin1(BaudChangeQuestion), MsgKind::Information,
                               MsgButtons::YesNo) == MsgResult::Yes;
     };
-    const ConfigurationWriteResult result =
-        WriteConfiguration(*context_.link, BuildConfigurationCommands(Configuration()), report,
-                           context_.overlay, followRate);
+    const ConfigurationWriteResult result = WriteConfiguration(
+        *context_.link, BuildConfigurationCommands(Configuration()), report, followRate);
     if (result.answered)
         serialBaudChanged = false;
+    return result.result;
 }
 
 }  // namespace tv

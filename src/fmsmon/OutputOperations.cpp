@@ -6,15 +6,9 @@
 
 namespace tv {
 
-void StartFmsOutput(DeviceLink& link, WaitOverlay* overlay)
+void StartFmsOutput(DeviceLink& link)
 {
     DeviceLink::SetInterval(link.Timer_serial, 500);
-    if (overlay)
-        overlay->start_WaitState();
-    ScopeExit stop([overlay] {
-        if (overlay)
-            overlay->stop_WaitState();
-    });
     link.WriteRaw(FmsControlFrame);
     link.Pause(500);
     link.BeginReplyCapture();
@@ -42,8 +36,10 @@ void SetOdometer(DeviceLink& link, std::string_view odometerText)
     link.WriteRaw(OdometerCommand(odometerText));
 }
 
-std::optional<T3Values> ReadT3Thresholds(DeviceLink& link, const OutputLines& lines)
+OperationValue<T3Values> ReadT3Thresholds(DeviceLink& link, const OutputLines& lines)
 {
+    OperationValue<T3Values> read;
+    read.result = OperationResult::Failed(Outcome::NoAnswer, T3NoAnswerMessage);
     link.Pause(200);
     link.ReplyBuffer.clear();
     const std::uint64_t mark = lines.Mark();
@@ -52,11 +48,13 @@ std::optional<T3Values> ReadT3Thresholds(DeviceLink& link, const OutputLines& li
     const std::vector<std::string> arrived = lines.LinesSince(mark);
     const auto found = FindT3AnswerLine(arrived);
     if (!found)
-        return std::nullopt;
+        return read;
     const T3Answer answer = ParseT3Answer(arrived[*found]);
     if (!answer.Complete())
-        return std::nullopt;
-    return answer.fields;
+        return read;
+    read.result = OperationResult::Done();
+    read.value = answer.fields;
+    return read;
 }
 
 void WriteT3Thresholds(DeviceLink& link, const T3Values& values)

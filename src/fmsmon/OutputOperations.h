@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fmsmon/StoredData.h"
+#include "ops/OperationResult.h"
 
 namespace tv {
 
 class DeviceLink;
-class WaitOverlay;
 
 // Where the output display keeps the device's lines, as the T3 read sees them.
 class OutputLines {
@@ -26,7 +26,7 @@ public:
 
 // The start of the display: the LOG-mode exit frame, reply capture on, the pump at work, "#FMS".
 // The pauses give the device time to change modes; no answer is awaited.
-void StartFmsOutput(DeviceLink& link, WaitOverlay* overlay);
+void StartFmsOutput(DeviceLink& link);
 // The end of the display: the device's text is no longer taken; nothing is sent.
 void StopFmsOutput(DeviceLink& link);
 
@@ -35,9 +35,11 @@ void ClearStoredData(DeviceLink& link);
 // "#T2," and the odometer text, raw.
 void SetOdometer(DeviceLink& link, std::string_view odometerText);
 
+inline constexpr std::string_view T3NoAnswerMessage = "FMS interface didnt answer T3 frame !";
+
 // Asks for the thresholds and finds the answer among the lines that arrived after the question.
-// nullopt when no complete answer (22 values) arrived.
-std::optional<T3Values> ReadT3Thresholds(DeviceLink& link, const OutputLines& lines);
+// NoAnswer (T3NoAnswerMessage) when no complete answer (22 values) arrived.
+OperationValue<T3Values> ReadT3Thresholds(DeviceLink& link, const OutputLines& lines);
 // "#T3," and the 22 values. The caller has checked them (CheckT3Values).
 void WriteT3Thresholds(DeviceLink& link, const T3Values& values);
 

@@ -70,6 +70,8 @@ private:
     void BuildLayout();
     // The common guard of the buttons: with the port closed, say so and show the port dialog.
     bool PortOpen();
+    // A raw write of the stored-data commands, through the runner.
+    void RunWrite(const std::function<void()>& write);
     void LogToFileChange(bool checked);
     void StopLogging();
     void WriteLog(const QByteArray& bytes);
@@ -83,7 +85,6 @@ private:
     std::string lineInProgress_;
     bool lineTooLong_ = false;
     QString logFile_;
-    bool readingThresholds_ = false;
 };
 
 }  // namespace tv

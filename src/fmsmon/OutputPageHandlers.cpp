@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include "app/BoxReport.h"
 #include "app/FileDialogs.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
@@ -14,6 +15,7 @@
 #include "fmsmon/OutputPage.h"
 #include "fmsmon/TForm6.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 #include "link/ScopeExit.h"
 #include "link/TForm3.h"
 
@@ -41,10 +43,14 @@ void OutputPage::start_fms_outputClick()
         return;
     DeviceLink& link = *context_.link;
     if (!DisplayRunning()) {
-        RunExchange([&] {
-            StartFmsOutput(link, context_.overlay);
-            start_fms_output->setText(QStringLiteral("STOP"));
+        const OperationResult result = context_.runner->Run("START", Stoppable::No, [&link] {
+            StartFmsOutput(link);
+            return OperationResult::Done();
         });
+        if (result.Ok())
+            start_fms_output->setText(QStringLiteral("STOP"));
+        else
+            ShowResult(this, result);
         return;
     }
     start_fms_output->setText(QStringLiteral("START"));
@@ -98,7 +104,7 @@ void OutputPage::Button15Click()
         ShowMessageBox(this, ClickStartFirst, MsgKind::Error, MsgButtons::Ok);
         return;
     }
-    RunExchange([this] { ClearStoredData(*context_.link); });
+    RunWrite([this] { ClearStoredData(*context_.link); });
 }
 
 void OutputPage::Edit25EditingDone()
@@ -128,7 +134,19 @@ void OutputPage::Button19Click()
         Edit25->selectAll();
         return;
     }
-    RunExchange([this, odometer] { SetOdometer(*context_.link, odometer); });
+    RunWrite([this, odometer] { SetOdometer(*context_.link, odometer); });
+}
+
+void OutputPage::RunWrite(const std::function<void()>& write)
+{
+    // Written while the window stays live, but never into the middle of a T3 read.
+    ShowResult(this, context_.runner->Run(
+                         "Write", Stoppable::No,
+                         [&write] {
+                             write();
+                             return OperationResult::Done();
+                         },
+                         Overlay::Hidden));
 }
 
 void OutputPage::Button17Click()
@@ -140,21 +158,22 @@ void OutputPage::Button17Click()
                        MsgButtons::Ok);
         return;
     }
-    // No overlay during the read: a second click while it waits would ask again inside it.
-    if (readingThresholds_)
-        return;
-    readingThresholds_ = true;
-    ScopeExit done([this] { readingThresholds_ = false; });
-    std::optional<T3Values> values;
-    if (!RunExchange([&] { values = ReadT3Thresholds(*context_.link, *Memo2); }))
-        return;
-    if (!values) {
-        ShowMessageBox(this, QStringLiteral("FMS interface didnt answer T3 frame !"),
-                       MsgKind::Error, MsgButtons::Ok);
+    // No overlay during the read: the window stays live, and the runner refuses a second click.
+    T3Values values{};
+    const OperationResult result = context_.runner->Run(
+        "Set T3 Thresholds", Stoppable::No,
+        [&] {
+            OperationValue<T3Values> read = ReadT3Thresholds(*context_.link, *Memo2);
+            values = read.value;
+            return read.result;
+        },
+        Overlay::Hidden);
+    if (!result.Ok()) {
+        ShowResult(this, result);
         return;
     }
     if (form6_)
-        form6_->ShowThresholds(*values);
+        form6_->ShowThresholds(values);
 }
 
 }  // namespace tv

@@ -126,6 +126,8 @@ void DeviceLink::ThrowIfLost() const
 {
     if (ComPort1.WasLost())
         throw PortLostError();
+    if (stopRequested_)
+        throw OperationStopped();
 }
 
 void DeviceLink::SendDeviceCommand(std::string_view text)
@@ -169,7 +171,7 @@ void DeviceLink::WriteLogModeExit()
 void DeviceLink::Pause(int ms)
 {
     ThrowIfLost();
-    Delay(ms, [this] { return ComPort1.WasLost(); });
+    Delay(ms, [this] { return WaitBroken(); });
     ThrowIfLost();
 }
 
@@ -184,7 +186,7 @@ int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool rea
     ScopeExit leave([this] { --waitDepth_; });
     int result = 0;
     while (ReplyTicksLeft > 0) {
-        Delay(10, [this] { return ComPort1.WasLost(); });
+        Delay(10, [this] { return WaitBroken(); });
         ThrowIfLost();
         if (readPortItself)
             ReplyBuffer += ComPort1.Read(PumpReadLimit);

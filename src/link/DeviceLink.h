@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ public:
     virtual ~WaitOverlay() = default;
     virtual void start_WaitState() = 0;
     virtual void stop_WaitState() = 0;
+    // A Stop button for an operation the user may end; `stop` runs when it is pressed.
+    virtual void OfferStop(std::function<void()> stop) { (void)stop; }
+    virtual void WithdrawStop() {}
+    // A line under the wait text saying how far a long operation has come; empty removes it.
+    virtual void ShowProgressLine(const QString& line) { (void)line; }
 };
 
 // The RS232 Output page as the receive pump sees it; the link knows no pages.
@@ -36,6 +42,13 @@ public:
 class PortLostError : public std::runtime_error {
 public:
     PortLostError() : std::runtime_error("The serial port is no longer available.") {}
+};
+
+// Thrown by the same waits, pauses and writes once the user has asked the running operation to
+// stop: it ends where it stands, and OperationRunner turns it into its result.
+class OperationStopped : public std::runtime_error {
+public:
+    OperationStopped() : std::runtime_error("The operation was stopped.") {}
 };
 
 // Runs an exchange with the device; a lost port ends it quietly, as its message is shown already.
@@ -88,10 +101,27 @@ public:
     // The LOG-mode exit frame, waited out onto the line, for a device that may still stream from
     // an earlier connection; the caller gives it time to change modes.
     void WriteLogModeExit();
-    // Delay that ends at once, with PortLostError, when the port is lost.
+    // Delay that ends at once, with PortLostError, when the port is lost, or with
+    // OperationStopped when the user stops the operation.
     void Pause(int ms);
-    // PortLostError when the port went away and has not been opened since.
+    // PortLostError when the port went away and has not been opened since; OperationStopped when
+    // a stop was asked for.
     void ThrowIfLost() const;
+    // True when a wait should end now: the port is lost or a stop was asked for.
+    bool WaitBroken() const { return ComPort1.WasLost() || stopRequested_; }
+
+    // The user's stop of the running operation, set by OperationRunner: from then on every wait,
+    // pause and write ends with OperationStopped, until the runner clears it.
+    void RequestStop() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_; }
+    void ClearStop()
+    {
+        stopRequested_ = false;
+        stopRefusal_.clear();
+    }
+    // From here on the running operation must not be stopped; `why` tells the user so.
+    void RefuseStop(std::string why) { stopRefusal_ = std::move(why); }
+    const std::string& StopRefusal() const { return stopRefusal_; }
 
     // 1 when token showed up in ReplyBuffer within timeoutMs (counted in 100 ms ticks), else 0.
     int WaitForReply(std::string_view token, int timeoutMs);
@@ -131,6 +161,8 @@ private:
     OutputRoute* route_ = nullptr;
     QTimer* canCapture_ = nullptr;
     int waitDepth_ = 0;
+    bool stopRequested_ = false;
+    std::string stopRefusal_;
 };
 
 }  // namespace tv

@@ -1,6 +1,10 @@
 #pragma once
 // The "PLEASE WAIT ..." overlay: while it shows, the main window and the port dialog take no input.
 #include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
 
 #include "app/Messages.h"
 #include "link/DeviceLink.h"
@@ -18,12 +22,23 @@ public:
     void stop_WaitState() override;
     bool Waiting() const { return waiting_; }
 
+    // The Stop button under the wait text, for an operation the user may end.
+    void OfferStop(std::function<void()> stop) override;
+    void WithdrawStop() override;
+    void ShowProgressLine(const QString& line) override;
+
+    QPushButton* StopButton = nullptr;
+    QLabel* ProgressLine = nullptr;
+
     // A box opened during the wait is shown above everything: the overlay makes way for it.
     void StepAside() override;
     void StepBack() override;
 
 private:
+    void FitContents();
+
     QWidget* mainWindow_;
+    std::function<void()> stop_;
     QWidget* portDialog_;
     bool waiting_ = false;
     int asideDepth_ = 0;

@@ -4,15 +4,11 @@
 
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
-#include "link/ScopeExit.h"
 #include "ops/OperationReport.h"
 
 namespace tv {
 
-ConfigurationReading::ConfigurationReading(DeviceLink& link, WaitOverlay* overlay)
-    : link_(link), overlay_(overlay)
-{
-}
+ConfigurationReading::ConfigurationReading(DeviceLink& link) : link_(link) {}
 
 ConfigurationReading::~ConfigurationReading()
 {
@@ -21,16 +17,12 @@ ConfigurationReading::~ConfigurationReading()
     link_.ComPort1.Purge();
     link_.ReplyBuffer.clear();
     link_.EndReplyCapture();
-    if (overlay_)
-        overlay_->stop_WaitState();
 }
 
-std::optional<std::string> ConfigurationReading::Run(OperationReport& report)
+OperationResult ConfigurationReading::Run(std::string& dump)
 {
-    link_.Pause(100);
-    if (overlay_)
-        overlay_->start_WaitState();
     started_ = true;
+    link_.Pause(100);
     link_.Pause(100);
     link_.BeginReplyCapture();
     link_.ComPort1.Purge();
@@ -50,24 +42,17 @@ std::optional<std::string> ConfigurationReading::Run(OperationReport& report)
             }
         }
     }
-    if (!answered) {
-        report.Message(NoResponseMessage, ReportKind::Error);
-        return std::nullopt;
-    }
-    return link_.ReplyBuffer;
+    if (!answered)
+        return OperationResult::Failed(Outcome::NoAnswer, NoResponseMessage);
+    dump = link_.ReplyBuffer;
+    return OperationResult::Done();
 }
 
 ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
-                                            OperationReport& report, WaitOverlay* overlay,
+                                            OperationReport& report,
                                             const std::function<bool(int rate)>& followRate)
 {
     ConfigurationWriteResult result;
-    if (overlay)
-        overlay->start_WaitState();
-    ScopeExit endWait([overlay] {
-        if (overlay)
-            overlay->stop_WaitState();
-    });
     link.BeginReplyCapture();
 
     for (int timeout : {1000, 2000, 2000}) {
@@ -78,6 +63,7 @@ ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const Configuratio
         }
     }
     if (!result.answered) {
+        result.result = OperationResult::Failed(Outcome::NoAnswer, NoResponseMessage);
         report.Message(NoResponseMessage, ReportKind::Error);
         return result;
     }
@@ -101,13 +87,12 @@ ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const Configuratio
     link.Pause(200);
     link.SendDeviceCommand(command::Reset);
     link.Pause(200);
-    if (overlay)
-        overlay->stop_WaitState();
 
-    if (result.errorWord == 0)
-        report.Message(UploadSuccessMessage, ReportKind::Information);
-    else
-        report.Message(UploadErrorMessage(result.errorWord), ReportKind::Error);
+    result.result = result.errorWord == 0
+                        ? OperationResult::Done(std::string(UploadSuccessMessage))
+                        : OperationResult::Failed(Outcome::Refused,
+                                                  UploadErrorMessage(result.errorWord));
+    report.Message(result.result.message, result.result.kind);
 
     if (!result.rateChanged || !followRate || !followRate(result.uartRate))
         return result;

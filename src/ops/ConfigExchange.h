@@ -9,35 +9,34 @@
 #include <string_view>
 
 #include "config/ConfigurationWriter.h"
+#include "ops/OperationResult.h"
 
 namespace tv {
 
 class DeviceLink;
 class OperationReport;
-class WaitOverlay;
 
 inline constexpr std::string_view NoResponseMessage =
     "No response from ORVEX FMS interface .\r\nPlease disconnect and reconnect the interface";
 
 // "Get config": holds the exchange open from Run until it is destroyed, so that the caller can
-// show what it read (and run its checks) while the overlay still stands. The end empties the
-// port's buffers and the reply buffer, ends reply capture and closes the overlay, however the
-// exchange ends.
+// show what it read (and run its checks) before the operation ends. The end empties the port's
+// buffers and the reply buffer and ends reply capture, however the exchange ends. A stop leaves
+// the device in configuration mode, as a device that never answered is left.
 class ConfigurationReading {
 public:
-    // `overlay` may be null (no window to hold). The port must be open.
-    ConfigurationReading(DeviceLink& link, WaitOverlay* overlay);
+    // The port must be open.
+    explicit ConfigurationReading(DeviceLink& link);
     ~ConfigurationReading();
     ConfigurationReading(const ConfigurationReading&) = delete;
     ConfigurationReading& operator=(const ConfigurationReading&) = delete;
 
-    // "#CFG" up to three times until "ver," (2 s each), then up to four waits for "sfx,". The
-    // whole reply, or nullopt after reporting NoResponseMessage.
-    std::optional<std::string> Run(OperationReport& report);
+    // "#CFG" up to three times until "ver," (2 s each), then up to four waits for "sfx,". Done
+    // with the whole reply in `dump`, or NoAnswer with NoResponseMessage.
+    OperationResult Run(std::string& dump);
 
 private:
     DeviceLink& link_;
-    WaitOverlay* overlay_;
     bool started_ = false;
 };
 
@@ -47,14 +46,16 @@ struct ConfigurationWriteResult {
     int uartRate = 0;       // the rate the UART command selected
     bool rateChanged = false;  // it differs from the port's rate
     bool portFollowed = false; // the port was switched to it
+    // NoAnswer, Refused (an error word) or Done, with the message the report has shown.
+    OperationResult result;
 };
 
 // "Set config": configuration mode, the commands with their error word, "#SAVE" and "#RESET",
-// then the result message. When the UART rate written differs from the port's,
+// then the result message, reported before the rate question that may follow it. When the UART rate written differs from the port's,
 // `followRate(rate)` is asked whether the port should switch to it; yes closes the port, sets the
 // rate and opens it again (a failure to open is reported).
 ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
-                                            OperationReport& report, WaitOverlay* overlay,
+                                            OperationReport& report,
                                             const std::function<bool(int rate)>& followRate);
 
 }  // namespace tv

@@ -10,11 +10,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "app/SettingsFile.h"
 #include "app/Windows.h"
+#include "link/OperationRunner.h"
 #include "update/FirmwareList.h"
 
 namespace tv {
@@ -171,6 +173,11 @@ void TForm7::SelectClick()
     if (!checked || !checks_ || download_)
         return;
     SelectedFirmware = checked->property(NameProperty).toString();
+    OperationRunner* runner = context_ ? context_->runner : nullptr;
+    if (runner && runner->Running()) {
+        ShowMessageBox(this, QString::fromLatin1(BusyMessage), MsgKind::Warning, MsgButtons::Ok);
+        return;
+    }
     QPointer<TForm7> self(this);
     WebReply* reply = checks_->DownloadFirmware(
         SelectedFirmware, context_ ? UpdateFilesFolder(*context_) : QDir::currentPath(),
@@ -181,6 +188,14 @@ void TForm7::SelectClick()
     if (!reply)
         return;
     download_ = reply;
+    // The download is the one operation while it runs; a stop aborts the transfer.
+    if (runner) {
+        QPointer<WebReply> transfer(reply);
+        downloadHeld_ = runner->Begin(Stoppable::Yes, Overlay::Hidden, [transfer] {
+            if (transfer)
+                transfer->Cancel();
+        });
+    }
     Select->setEnabled(false);
     // Wide enough for its title with the program name that the window manager adds.
     DownloadProgress = NewProgressDialog(this, QStringLiteral("DownloadProgress"),
@@ -198,13 +213,23 @@ void TForm7::SelectClick()
         dialog->setLabelText(QString::fromStdString(DownloadProgressText(name, received, total)));
         dialog->setValue(DownloadPercent(received, total));
     });
-    connect(DownloadProgress, &QProgressDialog::canceled, reply, &WebReply::Cancel);
+    connect(DownloadProgress, &QProgressDialog::canceled, this, &TForm7::StopDownload);
     DownloadProgress->show();
+}
+
+void TForm7::StopDownload()
+{
+    if (downloadHeld_ && context_ && context_->runner)
+        context_->runner->RequestStop();
+    else if (download_)
+        download_->Cancel();
 }
 
 void TForm7::DownloadDone(const DownloadResult& result)
 {
     download_ = nullptr;
+    if (std::exchange(downloadHeld_, false) && context_ && context_->runner)
+        context_->runner->End();
     if (DownloadProgress) {
         DownloadProgress->disconnect(this);
         DownloadProgress->hide();

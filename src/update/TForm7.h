@@ -56,12 +56,15 @@ private:
     void ClearItems();
     void Chosen(const QString& path);
     void DownloadDone(const DownloadResult& result);
+    // The progress window's Cancel: the user's stop of the download.
+    void StopDownload();
 
     ProgramContext* context_ = nullptr;
     OnlineChecks* checks_ = nullptr;
     QButtonGroup* group_;
     QVBoxLayout* items_;
     QPointer<WebReply> download_;
+    bool downloadHeld_ = false;  // the program's runner counts the download as its operation
     int load_ = 0;  // which load of the list an answer belongs to
     bool holdingMainWindow_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "app/BoxReport.h"
 #include "app/FileDialogs.h"
 #include "app/LabeledEdit.h"
 #include "app/Messages.h"
@@ -22,6 +23,7 @@
 #include "app/SettingsFile.h"
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 #include "link/ScopeExit.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
@@ -247,10 +249,11 @@ void UpdatePage::OfferUpload(bool offered)
 
 void UpdatePage::BitBtn2Click()
 {
-    if (uploading_)
+    OperationRunner& runner = *context_.runner;
+    if (runner.Running()) {
+        ShowResult(this, OperationResult::Failed(Outcome::Busy, BusyMessage, ReportKind::Warning));
         return;
-    uploading_ = true;
-    ScopeExit done([this] { uploading_ = false; });
+    }
     firstPage_.invalidate();
     page_ = 0;
     ProgressText->clear();
@@ -267,8 +270,20 @@ void UpdatePage::BitBtn2Click()
         ProgressText->setText(QString::fromStdString(
             UploadEndText(true, Clamped(pages), Clamped(pages), elapsedMs)));
     };
-    UploadSequence upload(*context_.link, *this, context_.overlay);
-    const UploadResult result = upload.Run(request);
+    UploadSequence upload(*context_.link, *this);
+    // A missing file or a closed port is told before the overlay shows.
+    UploadResult result;
+    if (std::optional<UploadResult> refused = upload.Check(request))
+        result = *refused;
+    else {
+        const OperationResult ran = runner.Run("The update", Stoppable::Yes, [&] {
+            result = upload.Run(request);
+            return result.result;
+        });
+        // The failures' boxes are the upload's own, shown as it went; a stop has none.
+        if (ran.outcome == Outcome::Stopped)
+            ShowResult(this, ran);
+    }
     if (page_ > 0 && !pagesSent)
         ProgressText->setText(QString::fromStdString(UploadEndText(
             false, Clamped(page_), progress_download->maximum(), firstPage_.elapsed())));
@@ -289,7 +304,7 @@ bool UpdatePage::eventFilter(QObject* watched, QEvent* event)
         // Only a real move of the focus to another control counts: not another window or a menu
         // taking it for a while, not the button's window being disabled, never inside an upload.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            BitBtn2->isEnabled() && !uploading_)
+            BitBtn2->isEnabled() && !context_.runner->Running())
             BitBtn2Exit();
     }
     return QWidget::eventFilter(watched, event);
@@ -298,7 +313,7 @@ bool UpdatePage::eventFilter(QObject* watched, QEvent* event)
 void UpdatePage::BitBtn2Exit()
 {
     DeviceLink& link = *context_.link;
-    if (!link.ComPort1.Connected() || uploading_)
+    if (!link.ComPort1.Connected() || context_.runner->Running())
         return;
     // No selected entry: the port stays the one in use.
     const PortEntry* entry = nullptr;

@@ -40,7 +40,6 @@ public:
 
     // The maker's e-mail address for the single-image box (a build setting).
     void SetSupportEmail(const QString& address) { supportEmail_ = address.toStdString(); }
-    bool Uploading() const { return uploading_; }
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -73,7 +72,6 @@ private:
 
     ProgramContext& context_;
     std::string supportEmail_;
-    bool uploading_ = false;
     std::optional<KnownDevice> knownDevice_;
     QElapsedTimer firstPage_;
     std::int64_t page_ = 0;  // the page being sent, 0 before the first

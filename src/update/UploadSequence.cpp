@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
@@ -35,36 +36,74 @@ std::string RefusalLog(UpdateFileStatus status)
 
 }  // namespace
 
-UploadSequence::UploadSequence(DeviceLink& link, UploadReport& report, WaitOverlay* overlay)
-    : link_(link), report_(report), overlay_(overlay)
+namespace {
+
+Outcome OutcomeOf(UploadOutcome outcome)
+{
+    switch (outcome) {
+    case UploadOutcome::Success: return Outcome::Done;
+    case UploadOutcome::FileMissing:
+    case UploadOutcome::FileUnreadable:
+    case UploadOutcome::PortClosed:
+    case UploadOutcome::FileRefused: return Outcome::BadInput;
+    case UploadOutcome::VersionUndecodable:
+    case UploadOutcome::NoBooting:
+    case UploadOutcome::NoGreeting:
+    case UploadOutcome::NoGeneration: return Outcome::NoAnswer;
+    case UploadOutcome::EraseRefused:
+    case UploadOutcome::BlockRefused: return Outcome::Refused;
+    case UploadOutcome::PortLost: return Outcome::PortLost;
+    case UploadOutcome::Stopped: return Outcome::Stopped;
+    }
+    return Outcome::Refused;
+}
+
+}  // namespace
+
+UploadSequence::UploadSequence(DeviceLink& link, UploadReport& report)
+    : link_(link), report_(report)
 {
 }
 
-void UploadSequence::StartOverlay()
+void UploadSequence::Box(std::string_view text, ReportKind kind)
 {
-    if (overlay_)
-        overlay_->start_WaitState();
+    told_ = text;
+    toldKind_ = kind;
+    boxShown_ = true;
+    report_.Message(text, kind);
 }
 
-void UploadSequence::StopOverlay()
+void UploadSequence::Fail(std::string_view line)
 {
-    if (overlay_)
-        overlay_->stop_WaitState();
+    report_.Log(line);
+    if (!boxShown_) {
+        told_ = line;
+        toldKind_ = ReportKind::Error;
+    }
 }
 
 UploadResult UploadSequence::Run(const UploadRequest& request)
 {
     UploadResult result;
-    // Whatever way the upload ends, the overlay is closed.
-    ScopeExit stop([this] { StopOverlay(); });
+    userRate_ = request.userRate;
     try {
         result.outcome = Steps(request, result);
     } catch (const PortLostError&) {
         link_.EndReplyCapture();
-        report_.Log(upload_text::PortLost);
+        Fail(upload_text::PortLost);
         result.outcome = UploadOutcome::PortLost;
+    } catch (const OperationStopped&) {
+        // Nothing was erased: a bootloader that hears no more starts the application by itself,
+        // and the port goes back to the user's rate to meet it.
+        if (rateSwitched_ && userRate_ > 0)
+            link_.Session.SetRate(userRate_);
+        link_.EndReplyCapture();
+        report_.Log(upload_text::StoppedLog);
+        told_ = upload_text::StoppedBox;
+        toldKind_ = ReportKind::Information;
+        result.outcome = UploadOutcome::Stopped;
     }
-    return result;
+    return Finished(result);
 }
 
 std::optional<std::string> UploadSequence::ReadUpdateFile(const QString& path, QString& reason)
@@ -101,16 +140,34 @@ bool UploadSequence::ReadFile(const QString& path)
     }
     const std::string line = std::string(upload_text::FileUnreadableLog) + reason.toStdString();
     report_.Log(line);
-    report_.Message(line, UploadMessageKind::Error);
+    Box(line, ReportKind::Error);
     return false;
 }
 
-UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& result)
+UploadResult UploadSequence::Finished(UploadResult result) const
+{
+    result.result = {OutcomeOf(result.outcome), told_, toldKind_, {}};
+    if (result.outcome == UploadOutcome::Success)
+        result.result.message = upload_text::SuccessBox;
+    return result;
+}
+
+std::optional<UploadResult> UploadSequence::Check(const UploadRequest& request)
+{
+    checked_ = true;
+    UploadResult result;
+    result.outcome = Checks(request);
+    if (result.outcome == UploadOutcome::Success)
+        return std::nullopt;
+    return Finished(result);
+}
+
+UploadOutcome UploadSequence::Checks(const UploadRequest& request)
 {
     const QFileInfo info(request.path);
     if (!info.exists() || info.isDir()) {
         report_.Log(upload_text::FileMissingLog);
-        report_.Message(upload_text::FileMissingBox, UploadMessageKind::Error);
+        Box(upload_text::FileMissingBox, ReportKind::Error);
         return UploadOutcome::FileMissing;
     }
     if (!ReadFile(request.path))
@@ -118,17 +175,24 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
     // Nothing in it could be sent: the device is not reset for a file that serves no hardware.
     if (!ServesAnyHardware(file_)) {
         report_.Log(upload_text::NoUsableImage);
-        report_.Message(upload_text::NoUsableImage, UploadMessageKind::Error);
+        Box(upload_text::NoUsableImage, ReportKind::Error);
         return UploadOutcome::FileRefused;
     }
     if (!link_.ComPort1.Connected()) {
         report_.Log(upload_text::PortClosedLog);
-        report_.Message(upload_text::PortClosedBox, UploadMessageKind::Error);
+        Box(upload_text::PortClosedBox, ReportKind::Error);
         return UploadOutcome::PortClosed;
     }
+    return UploadOutcome::Success;
+}
+
+UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& result)
+{
+    if (!std::exchange(checked_, false))
+        if (const UploadOutcome refused = Checks(request); refused != UploadOutcome::Success)
+            return refused;
 
     report_.Log(upload_text::EnteringCfgMode);
-    StartOverlay();
     link_.Timer_serial.start();
     link_.BeginReplyCapture();
     link_.ReplyBuffer.clear();
@@ -142,13 +206,13 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
         versionLine = ProbedVersionLine(link_.ReplyBuffer);
         if (!versionLine) {
             Delay(ProbeTimeoutMs, [this] {
-                return ProbedVersionLine(link_.ReplyBuffer) || link_.ComPort1.WasLost();
+                return ProbedVersionLine(link_.ReplyBuffer) || link_.WaitBroken();
             });
             link_.ThrowIfLost();
             versionLine = ProbedVersionLine(link_.ReplyBuffer);
         }
         if (!versionLine) {
-            report_.Log(upload_text::VersionUndecodable);
+            Fail(upload_text::VersionUndecodable);
             return UploadOutcome::VersionUndecodable;
         }
         report_.Log(std::string(upload_text::Detected) + *versionLine);
@@ -160,7 +224,7 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
                     upload_text::RefusedForKnownHardware(generation, RefusalLog(status));
                 report_.Log(line);
                 link_.EndReplyCapture();
-                report_.Message(line, UploadMessageKind::Error);
+                Box(line, ReportKind::Error);
                 return UploadOutcome::FileRefused;
             }
         }
@@ -174,14 +238,14 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
     link_.WriteRaw(std::string_view(&BootloaderGreetingByte, 1));
     ProcessMessages();
     if (link_.WaitForReply(GreetingAnswer, GreetingTimeoutMs) != 1) {
-        report_.Log(upload_text::NoK);
+        Fail(upload_text::NoK);
         link_.EndReplyCapture();
         return UploadOutcome::NoGreeting;
     }
     const BootloaderGreeting greeting = ReadBootloaderGreeting(link_.ReplyBuffer);
     report_.Log(greeting.logMessage);
     if (!greeting.generation) {
-        report_.Log(upload_text::NoGeneration);
+        Fail(upload_text::NoGeneration);
         link_.EndReplyCapture();
         return UploadOutcome::NoGeneration;
     }
@@ -203,7 +267,6 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
 bool UploadSequence::ResetIntoBootloader(int userRate)
 {
     report_.Log(upload_text::TryUpdateMode);
-    StartOverlay();
     link_.BeginReplyCapture();
     DeviceLink::SetInterval(link_.Timer_serial, 5);
     link_.Pause(200);
@@ -214,15 +277,17 @@ bool UploadSequence::ResetIntoBootloader(int userRate)
     // "#RESET" leaves at the user's rate: switching before it is out would garble its tail.
     link_.WaitUntilSent(command::Reset.size() + CommandEnd.size(), written);
     link_.Session.SetRate(BootloaderRate);
+    rateSwitched_ = true;
     ProcessMessages();
     bool booting = link_.WaitForReply(token::Booting, BootingTimeoutMs) == 1;
     if (!booting && report_.Ask(upload_text::PowerCycleQuestion))
         booting = link_.WaitForReply(token::Booting, PowerCycleTimeoutMs) == 1;
     if (booting)
         return true;
-    report_.Log(upload_text::NoBooting);
+    Fail(upload_text::NoBooting);
     if (userRate > 0)
         link_.Session.SetRate(userRate);
+    rateSwitched_ = false;
     link_.EndReplyCapture();
     return false;
 }
@@ -232,7 +297,7 @@ void UploadSequence::Refuse(UpdateFileStatus status)
     const std::string line = RefusalLog(status);
     report_.Log(line);
     link_.EndReplyCapture();
-    report_.Message(line, UploadMessageKind::Error);
+    Box(line, ReportKind::Error);
 }
 
 UploadOutcome UploadSequence::SelectImage(UpdateFileReader& reader, int generation,
@@ -242,10 +307,10 @@ UploadOutcome UploadSequence::SelectImage(UpdateFileReader& reader, int generati
     case UpdateFileStatus::Ok: break;
     case UpdateFileStatus::SingleImageForOldHardware:
         report_.Log(UpdateFileLogMessage(status));
-        report_.Message(upload_text::SingleImageBox(supportEmail), UploadMessageKind::Error);
+        Box(upload_text::SingleImageBox(supportEmail), ReportKind::Error);
         return UploadOutcome::FileRefused;
     case UpdateFileStatus::NotForThisHardware:
-        report_.Message(upload_text::NotForThisHardwareBox, UploadMessageKind::Plain);
+        Box(upload_text::NotForThisHardwareBox, ReportKind::Plain);
         return UploadOutcome::FileRefused;
     default: Refuse(status); return UploadOutcome::FileRefused;
     }
@@ -263,6 +328,8 @@ UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader, const UploadRe
 {
     const std::int64_t pages = reader.ImagePages();
     report_.Progress(0, pages);
+    // From the first erase on, the device holds no whole image until the last page is in.
+    link_.RefuseStop(std::string(upload_text::NoStopOnceErasing));
     QElapsedTimer pagesTime;
     pagesTime.start();
     std::string header;
@@ -276,7 +343,7 @@ UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader, const UploadRe
         }
         report_.Progress(page, pages);
         if (!ErasePage(header)) {
-            report_.Log(upload_text::EraseRefused);
+            Fail(upload_text::EraseRefused);
             link_.EndReplyCapture();
             return UploadOutcome::EraseRefused;
         }
@@ -287,7 +354,7 @@ UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader, const UploadRe
                 return UploadOutcome::FileRefused;
             }
             if (!SendBlock(block)) {
-                report_.Log(upload_text::BlockRefused);
+                Fail(upload_text::BlockRefused);
                 link_.EndReplyCapture();
                 return UploadOutcome::BlockRefused;
             }
@@ -295,11 +362,10 @@ UploadOutcome UploadSequence::SendPages(UpdateFileReader& reader, const UploadRe
     }
     const std::int64_t elapsedMs = pagesTime.elapsed();
     link_.EndReplyCapture();
-    StopOverlay();
     if (request.pagesSent)
         request.pagesSent(pages, elapsedMs);
     report_.Log(upload_text::SuccessLog);
-    report_.Message(upload_text::SuccessBox, UploadMessageKind::Information);
+    Box(upload_text::SuccessBox, ReportKind::Information);
     return UploadOutcome::Success;
 }
 
@@ -345,7 +411,7 @@ std::string UploadSequence::ReadAnswer()
     // soon as its first byte is in, without a core burnt on polling.
     const auto wake = [this] {
         return link_.ComPort1.BytesAvailable() > 0 || link_.ReplyTicksLeft == 0 ||
-               link_.ComPort1.WasLost();
+               link_.WaitBroken();
     };
     for (;;) {
         link_.ReplyBuffer = link_.ComPort1.Read(ReadLimit);

@@ -13,13 +13,13 @@
 #include <string_view>
 
 #include "ops/OperationReport.h"
+#include "ops/OperationResult.h"
 #include "update/UpdateFile.h"
 
 namespace tv {
 
 class DeviceLink;
 class UpdateFileReader;
-class WaitOverlay;
 
 // The upload reports like every device operation: Log lines of the update log, Progress in
 // pages, Ask for the power-cycle question, Message for its boxes.
@@ -38,6 +38,7 @@ enum class UploadOutcome {
     EraseRefused,
     BlockRefused,
     PortLost,
+    Stopped,  // the user stopped it before the first erase
     Success,
 };
 
@@ -64,16 +65,21 @@ struct UploadRequest {
 
 struct UploadResult {
     UploadOutcome outcome = UploadOutcome::FileMissing;
+    // The same as every operation's: its message is the box shown, or the log line that told the
+    // failure when no box was shown.
+    OperationResult result;
     // The device as this upload met it, when its probe and greeting both answered.
     std::optional<KnownDevice> device;
 };
 
 class UploadSequence {
 public:
-    // `overlay` may be null (no window to hold).
-    UploadSequence(DeviceLink& link, UploadReport& report, WaitOverlay* overlay = nullptr);
+    UploadSequence(DeviceLink& link, UploadReport& report);
 
     UploadResult Run(const UploadRequest& request);
+    // The checks made before anything is sent (the file, the port): a refusal is reported at
+    // once, before any wait begins. Nothing when all is well; the next Run then skips them.
+    std::optional<UploadResult> Check(const UploadRequest& request);
 
     // A bigger file is no update file; reading it whole would only eat the memory.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
@@ -82,7 +88,9 @@ public:
     static std::optional<std::string> ReadUpdateFile(const QString& path, QString& reason);
 
 private:
+    UploadOutcome Checks(const UploadRequest& request);
     UploadOutcome Steps(const UploadRequest& request, UploadResult& result);
+    UploadResult Finished(UploadResult result) const;
     bool ReadFile(const QString& path);
     bool ResetIntoBootloader(int userRate);
     UploadOutcome SelectImage(UpdateFileReader& reader, int generation,
@@ -93,13 +101,19 @@ private:
     // The first non-empty read within the answer's ticks, or nothing.
     std::string ReadAnswer();
     void Refuse(UpdateFileStatus status);
-    void StartOverlay();
-    void StopOverlay();
+    // Logs the line as the failure's words, when no box has said it.
+    void Fail(std::string_view line);
+    void Box(std::string_view text, ReportKind kind);
 
     DeviceLink& link_;
     UploadReport& report_;
-    WaitOverlay* overlay_;
     std::string file_;
+    std::string told_;  // the box shown, else the last error logged
+    ReportKind toldKind_ = ReportKind::Error;
+    bool boxShown_ = false;
+    int userRate_ = 0;
+    bool rateSwitched_ = false;
+    bool checked_ = false;
 };
 
 }  // namespace tv

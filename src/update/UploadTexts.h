@@ -38,6 +38,12 @@ inline constexpr std::string_view BlockRefused = "ERROR : in sending block . Ple
 inline constexpr std::string_view SuccessLog = "UPDATE SUCCESSFULLY !!!";
 inline constexpr std::string_view SuccessBox = "UPDATE SUCCESSFUL !!!";
 inline constexpr std::string_view PortLost = "ERROR : the serial port was lost during the update";
+inline constexpr std::string_view StoppedLog = "ERROR : the update was stopped by the user";
+inline constexpr std::string_view StoppedBox =
+    "The update was stopped before anything was written to the device.";
+inline constexpr std::string_view NoStopOnceErasing =
+    "The update cannot be stopped now: the device's memory is being written, and a half-written "
+    "image would leave the device in its bootloader.\r\nPlease wait until the update ends.";
 
 // "This UPD is only for version 1 or 2 !" and the maker's e-mail address.
 std::string SingleImageBox(std::string_view supportEmail);

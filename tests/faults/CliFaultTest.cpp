@@ -140,5 +140,64 @@ TEST_P(CliFault, EndsWithOneErrorLineAndStatusOne)
 INSTANTIATE_TEST_SUITE_P(Commands, CliFault, ::testing::ValuesIn(CliFaultRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl-C (or a plain kill) while get, set or upload waits for a device gone silent after its
+// "#CFG": the command stops where it stands, with one error line, having sent nothing more.
+struct InterruptRow {
+    const char* name;
+    QStringList arguments;
+    const char* told;
+};
+void PrintTo(const InterruptRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+const InterruptRow InterruptRows[] = {
+    {"Get", {"get", "--port", "PORT", "-o", "DIR/read.orx"},
+     "error: get was stopped by the user.\n"},
+    {"Set", {"set", "--port", "PORT", "DIR/saved.orx"}, "error: set was stopped by the user.\n"},
+    {"UploadBeforeTheErase", {"upload", "--port", "PORT", "DIR/fw.upd"},
+     "error: The update was stopped before anything was written to the device.\n"},
+};
+
+class CliInterrupt : public CliFaultTest, public ::testing::WithParamInterface<InterruptRow> {};
+
+TEST_P(CliInterrupt, StopsTheWaitWithOneErrorLine)
+{
+    const InterruptRow& row = GetParam();
+    Serve();
+    WriteUpd();
+    {
+        QFile saved(InFolder("saved.orx"));
+        ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+        saved.write("ver,x\r\nsbaud,9600,1\r\ncbaud,250000,0\r\nsint,1,1,1,1,1,1,1,1,0,1\r\n"
+                    "soff,0,0,0,0,0,0,0,0,0,0\r\nmask,00FFFFFF\r\ncalib,1.000000,1.000000\r\n"
+                    "spt,[;]\r\npfx,[NULL]\r\nsfx,[CR][LF]\r\n");
+    }
+    StrikeWhen(Heard("#CFG\r\n"), LineFault::Silent);
+    QStringList arguments;
+    for (QString argument : row.arguments)
+        arguments << argument.replace("PORT", Port()).replace("DIR/", folder.path() + "/");
+    QProcess process;
+    Launch(process, arguments);
+    bool interrupted = false;
+    // Bounded: only a guard against a hang.
+    for (int i = 0; i < 6000 && !process.waitForFinished(10); ++i)
+        if (!interrupted && Struck()) {
+            process.terminate();
+            interrupted = true;
+        }
+    const CliRun run = Finish(process);
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err, row.told);
+    const std::string heard = Received();
+    const std::string cfg = "#CFG\r\n";
+    EXPECT_EQ(heard.find(cfg), heard.size() - cfg.size()) << heard;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliInterrupt, ::testing::ValuesIn(InterruptRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tv::test

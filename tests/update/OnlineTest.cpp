@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "config/SettingsPage.h"
+#include "link/OperationRunner.h"
 #include "link/TForm3.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
@@ -484,6 +485,41 @@ TEST_F(OnlineTest, CancelEndsTheDownloadWithoutAMessage)
     EXPECT_EQ(UpdFiles(), QStringList());
     EXPECT_TRUE(Form7()->isVisible());
     EXPECT_TRUE(Form7()->Select->isEnabled());
+}
+
+// The download is the program's one operation while it runs: the port's operations are refused
+// until its stop, the progress window's Cancel, has aborted the transfer.
+TEST_F(OnlineTest, AStalledDownloadIsTheOneOperationUntilItsStop)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    WebRoute stall;
+    stall.mode = WebRoute::Mode::Stall;
+    server.Route("/Tarnivolator/firmware/fw.upd", stall);
+    StartOnline();
+    OpenList();
+    QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 3; }));
+    OperationRunner& runner = *form1->Context().runner;
+    EXPECT_TRUE(runner.Running());
+    const OperationResult refused = runner.Run("Get config", Stoppable::Yes, [] {
+        ADD_FAILURE() << "a second operation ran";
+        return OperationResult::Done();
+    });
+    EXPECT_EQ(refused.outcome, Outcome::Busy);
+    EXPECT_EQ(refused.message, "Another operation is still running.");
+
+    ASSERT_NE(Form7()->DownloadProgress, nullptr);
+    QPushButton* cancel = Form7()->DownloadProgress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !runner.Running(); }));
+    EXPECT_EQ(Form7()->DownloadProgress, nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(UpdFiles(), QStringList());
+    EXPECT_TRUE(Form7()->Select->isEnabled());
+    Form7()->close();
+    EXPECT_TRUE(form1->isEnabled());
 }
 
 TEST_F(OnlineTest, AfterACancelTheNextDownloadsFailAndSucceedOnTheirOwn)
