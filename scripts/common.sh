@@ -5,6 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TV_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${TV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+MINGW_BUILD="${TV_MINGW_BUILD_DIR:-$ROOT/build-mingw}"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -16,6 +17,7 @@ PACKAGES=(
   dpkg-dev desktop-file-utils appstream # the Debian package, its dependencies and its checks
   xvfb xauth                            # scripts/screenshots draws on a virtual screen
   libfaketime                           # ... with its wall clock set to one moment
+  g++-mingw-w64-x86-64-posix            # scripts/test compiles the core for Windows
 )
 
 install_missing_packages() {
@@ -39,20 +41,56 @@ install_missing_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ccache when it is installed, never required. The precompiled headers need the sloppiness: their
+# time stamps and the macros they define are not in the hash.
+compiler_launcher() {
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+    # Another clone of the project finds the objects of this one.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+    echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+  fi
+}
+
 configure_and_build() {
+  local launcher
+  launcher="$(compiler_launcher)"
   if [[ ! -f "$BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # shellcheck disable=SC2086
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher
   fi
   cmake --build "$BUILD" "$@"
 }
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test's second pass).
+# Line tables (-g1) are all a sanitizer report needs to name file and line.
 configure_and_build_sanitized() {
+  local launcher
+  launcher="$(compiler_launcher)"
   if [[ ! -f "$ASAN_BUILD/build.ninja" ]]; then
+    # shellcheck disable=SC2086
     cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF $launcher
   fi
   cmake --build "$ASAN_BUILD" "$@"
+}
+
+# The core (tv_core) for Windows with MinGW-w64: it must not lean on POSIX. Skipped when the
+# cross compiler is missing.
+build_core_for_windows() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+    echo "mingw: x86_64-w64-mingw32-g++-posix is not installed; the Windows build of the core is skipped."
+    return 0
+  fi
+  local launcher
+  launcher="$(compiler_launcher)"
+  if [[ ! -f "$MINGW_BUILD/build.ninja" ]]; then
+    # shellcheck disable=SC2086
+    cmake -S "$ROOT" -B "$MINGW_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/MinGW-w64.cmake" -DTV_BUILD_GUI=OFF -DTV_BUILD_TESTS=OFF \
+      -DTV_BUILD_BENCH=OFF -DTV_PRECOMPILED_HEADERS=OFF $launcher
+  fi
+  cmake --build "$MINGW_BUILD" --target tv_core
 }
 
 # Also set while building: the build lists the core tests by running them.
