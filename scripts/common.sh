@@ -41,23 +41,24 @@ install_missing_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# ccache when it is installed, never required. The precompiled headers need the sloppiness: their
-# time stamps and the macros they define are not in the hash.
-compiler_launcher() {
+# ccache when it is installed, never required: sets LAUNCHER to the CMake options that put it in
+# front of the compiler. The precompiled headers need the sloppiness: their time stamps and the
+# macros they define are not in the hash.
+use_ccache_when_present() {
+  LAUNCHER=()
   if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+    local sloppiness=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-$sloppiness}"
     # Another clone of the project finds the objects of this one.
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
-    echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+    LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
 }
 
 configure_and_build() {
-  local launcher
-  launcher="$(compiler_launcher)"
+  use_ccache_when_present
   if [[ ! -f "$BUILD/build.ninja" ]]; then
-    # shellcheck disable=SC2086
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}"
   fi
   cmake --build "$BUILD" "$@"
 }
@@ -65,12 +66,11 @@ configure_and_build() {
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test's second pass).
 # Line tables (-g1) are all a sanitizer report needs to name file and line.
 configure_and_build_sanitized() {
-  local launcher
-  launcher="$(compiler_launcher)"
+  use_ccache_when_present
   if [[ ! -f "$ASAN_BUILD/build.ninja" ]]; then
-    # shellcheck disable=SC2086
     cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF $launcher
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF \
+      "${LAUNCHER[@]}"
   fi
   cmake --build "$ASAN_BUILD" "$@"
 }
@@ -79,16 +79,14 @@ configure_and_build_sanitized() {
 # cross compiler is missing.
 build_core_for_windows() {
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
-    echo "mingw: x86_64-w64-mingw32-g++-posix is not installed; the Windows build of the core is skipped."
+    echo "mingw: x86_64-w64-mingw32-g++-posix is missing; the Windows build of the core is skipped."
     return 0
   fi
-  local launcher
-  launcher="$(compiler_launcher)"
+  use_ccache_when_present
   if [[ ! -f "$MINGW_BUILD/build.ninja" ]]; then
-    # shellcheck disable=SC2086
     cmake -S "$ROOT" -B "$MINGW_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/MinGW-w64.cmake" -DTV_BUILD_GUI=OFF -DTV_BUILD_TESTS=OFF \
-      -DTV_BUILD_BENCH=OFF -DTV_PRECOMPILED_HEADERS=OFF $launcher
+      -DTV_BUILD_BENCH=OFF -DTV_PRECOMPILED_HEADERS=OFF "${LAUNCHER[@]}"
   fi
   cmake --build "$MINGW_BUILD" --target tv_core
 }
