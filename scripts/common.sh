@@ -5,6 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TV_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${TV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
+MINGW_BUILD="${TV_MINGW_BUILD_DIR:-$ROOT/build-mingw}"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -17,6 +18,7 @@ PACKAGES=(
   dpkg-dev desktop-file-utils appstream # the Debian package, its dependencies and its checks
   xvfb xauth                            # scripts/screenshots draws on a virtual screen
   libfaketime                           # ... with its wall clock set to one moment
+  g++-mingw-w64-x86-64-posix            # scripts/test compiles the core for Windows
 )
 
 install_missing_packages() {
@@ -40,20 +42,54 @@ install_missing_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ccache when it is installed, never required: sets LAUNCHER to the CMake options that put it in
+# front of the compiler. The precompiled headers need the sloppiness: their time stamps and the
+# macros they define are not in the hash.
+use_ccache_when_present() {
+  LAUNCHER=()
+  if command -v ccache >/dev/null 2>&1; then
+    local sloppiness=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-$sloppiness}"
+    # Another clone of the project finds the objects of this one.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+    LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+}
+
 configure_and_build() {
+  use_ccache_when_present
   if [[ ! -f "$BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}"
   fi
   cmake --build "$BUILD" "$@"
 }
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test's second pass).
+# Line tables (-g1) are all a sanitizer report needs to name file and line.
 configure_and_build_sanitized() {
+  use_ccache_when_present
   if [[ ! -f "$ASAN_BUILD/build.ninja" ]]; then
     cmake -S "$ROOT" -B "$ASAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTV_SANITIZE=ON -DTV_BUILD_BENCH=OFF \
+      "${LAUNCHER[@]}"
   fi
   cmake --build "$ASAN_BUILD" "$@"
+}
+
+# The core (tv_core) for Windows with MinGW-w64: it must not lean on POSIX. Skipped when the
+# cross compiler is missing.
+build_core_for_windows() {
+  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+    echo "mingw: x86_64-w64-mingw32-g++-posix is missing; the Windows build of the core is skipped."
+    return 0
+  fi
+  use_ccache_when_present
+  if [[ ! -f "$MINGW_BUILD/build.ninja" ]]; then
+    cmake -S "$ROOT" -B "$MINGW_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/MinGW-w64.cmake" -DTV_BUILD_GUI=OFF -DTV_BUILD_TESTS=OFF \
+      -DTV_BUILD_BENCH=OFF -DTV_PRECOMPILED_HEADERS=OFF "${LAUNCHER[@]}"
+  fi
+  cmake --build "$MINGW_BUILD" --target tv_core
 }
 
 # Also set while building: the build lists the core tests by running them.

@@ -1,15 +1,8 @@
 #include "sim/PtyHost.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <stdexcept>
+
+#include "sim/Platform.h"
 
 namespace tv::sim {
 
@@ -18,52 +11,21 @@ namespace {
 constexpr std::size_t MaxPending = 4 * 1024 * 1024;
 constexpr auto UnreadLimit = std::chrono::milliseconds(200);
 
-int SpeedToBaud(speed_t speed)
-{
-    switch (speed) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 PtyHost::PtyHost(SerialDevice& device) : device_(device)
 {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
-        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-    // Raw at once: a cooked terminal echoes and rewrites line ends before the program opens it.
-    termios settings{};
-    tcgetattr(slave_, &settings);
-    cfmakeraw(&settings);
-    cfsetispeed(&settings, B115200);
-    cfsetospeed(&settings, B115200);
-    tcsetattr(slave_, TCSANOW, &settings);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    // A process started meanwhile must not hold the device's side open: unplugging would then
-    // leave its port alive.
-    for (int fd : {master_, slave_})
-        fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-    path_ = name;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        close(master_);
-        close(slave_);
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    const PseudoTerminal terminal = OpenRawPseudoTerminal();
+    master_ = terminal.master;
+    slave_ = terminal.slave;
+    path_ = terminal.path;
+    try {
+        OpenWakePipe(wakeRead_, wakeWrite_);
+    } catch (...) {
+        CloseDescriptor(master_);
+        CloseDescriptor(slave_);
+        throw;
     }
-    wakeRead_ = pipeFds[0];
-    wakeWrite_ = pipeFds[1];
-    for (int fd : pipeFds)
-        fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -72,15 +34,13 @@ PtyHost::~PtyHost()
     Stop();
     for (int fd : {master_, slave_, wakeRead_, wakeWrite_})
         if (fd >= 0)
-            close(fd);
+            CloseDescriptor(fd);
 }
 
 void PtyHost::Stop()
 {
-    if (!stop_.exchange(true) && wakeWrite_ >= 0) {
-        const char byte = 0;
-        (void)!write(wakeWrite_, &byte, 1);
-    }
+    if (!stop_.exchange(true) && wakeWrite_ >= 0)
+        Wake(wakeWrite_);
     if (thread_.joinable())
         thread_.join();
 }
@@ -90,9 +50,9 @@ void PtyHost::Unplug()
     Stop();
     std::lock_guard<std::mutex> lock(mutex_);
     if (master_ >= 0)
-        close(master_);
+        CloseDescriptor(master_);
     if (slave_ >= 0)
-        close(slave_);
+        CloseDescriptor(slave_);
     master_ = slave_ = -1;
 }
 
@@ -107,10 +67,7 @@ void PtyHost::SetReading(bool on)
 
 int PtyHost::ReadSpeed() const
 {
-    termios settings{};
-    if (tcgetattr(slave_, &settings) != 0)
-        return 0;
-    return SpeedToBaud(cfgetospeed(&settings));
+    return LineSpeed(slave_);
 }
 
 void PtyHost::Run()
@@ -121,18 +78,14 @@ void PtyHost::Run()
     while (!stop_) {
         ++rounds_;
         const bool reading = reading_;
-        pollfd fds[2] = {{master_, static_cast<short>(reading ? POLLIN : 0), 0},
-                         {wakeRead_, POLLIN, 0}};
-        if (!pending.empty())
-            fds[0].events |= POLLOUT;
-        poll(fds, 2, 1);
+        WaitForLine(master_, reading, !pending.empty(), wakeRead_);
         if (stop_)
             break;
 
         std::string received;
         char chunk[4096];
         while (reading) {
-            const ssize_t n = read(master_, chunk, sizeof chunk);
+            const std::ptrdiff_t n = ReadSome(master_, chunk, sizeof chunk);
             if (n <= 0)
                 break;
             received.append(chunk, static_cast<std::size_t>(n));
@@ -155,7 +108,7 @@ void PtyHost::Run()
         }
 
         while (!pending.empty()) {
-            const ssize_t n = write(master_, pending.data(), pending.size());
+            const std::ptrdiff_t n = WriteSome(master_, pending.data(), pending.size());
             if (n <= 0)
                 break;
             pending.erase(0, static_cast<std::size_t>(n));

@@ -1,7 +1,6 @@
 #include "app/SettingsPlace.h"
 
-#include <unistd.h>
-
+#include "app/Platform.h"
 #include "app/SettingsFile.h"
 
 namespace tv {
@@ -37,8 +36,7 @@ bool IsInstalledIn(const std::filesystem::path& programDir,
 bool IsWritableFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
-    return std::filesystem::is_directory(folder, error) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return std::filesystem::is_directory(folder, error) && FolderAllowsWriting(folder);
 }
 
 SettingsPlace ChooseSettingsPlace(const ProgramLocation& location, bool programDirWritable)

@@ -1,9 +1,9 @@
 // tarnivolator-cli: Qt Core and the serial port only, no windows.
 #include <QCoreApplication>
 #include <QLocale>
-#include <unistd.h>
 
 #include "cli/Cli.h"
+#include "cli/Platform.h"
 
 int main(int argc, char* argv[])
 {
@@ -11,8 +11,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnivolator-cli"));
     QLocale::setDefault(QLocale::c());
     tv::cli::Console console;
-    console.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
-    console.inIsTerminal = ::isatty(STDIN_FILENO) == 1;
+    console.errIsTerminal = tv::cli::StandardErrorIsTerminal();
+    console.inIsTerminal = tv::cli::StandardInputIsTerminal();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     return tv::cli::RunCli(arguments, console);

@@ -8,8 +8,9 @@
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 #endif
+
+#include "link/Platform.h"
 
 namespace tv {
 
@@ -37,14 +38,9 @@ QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& sys
 
 bool ComPort::NodeRefused() const
 {
-#ifdef Q_OS_UNIX
     const QString name = port_.portName();
     const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
-    return ::access(path.toLocal8Bit().constData(), R_OK | W_OK) != 0 && errno == EACCES;
-#else
-    // Elsewhere the system's refusal is all there is to go by.
-    return true;
-#endif
+    return NodeRefusesUser(path.toLocal8Bit().toStdString());
 }
 
 ComPort::ComPort(QObject* parent) : QObject(parent)
