@@ -156,6 +156,8 @@ SearchResult PortSession::Search(const QList<PortEntry>& entries,
         if (pumpWasRunning)
             link_.Timer_serial.start();
     });
+    // Found, not found or stopped by the user: the search leaves every port closed.
+    ScopeExit closePort([&] { link_.ComPort1.Close(); });
     for (int row = 0; row < entries.size(); ++row) {
         if (stop && stop()) {
             result.stopped = true;

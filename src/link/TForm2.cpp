@@ -5,11 +5,13 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/BoxReport.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "app/SettingsFile.h"
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
 #include "link/PortEvents.h"
 #include "link/PortWatch.h"
 #include "link/ScopeExit.h"
@@ -165,18 +167,32 @@ void TForm2::Button2Click()
     if (MessageDlg(this, search_text::Confirmation, MsgKind::Confirmation, MsgButtons::OkCancel) !=
         MsgResult::Ok)
         return;
-    context_.start_WaitState();
-    ScopeExit end([this] { context_.stop_WaitState(); });
-    const SearchResult result = link.Session.Search(
-        entries_,
-        [this](const SearchStep& step) {
-            SelectRow(step.port - 1);
-            ShowConnectState();
-        },
-        // A port lost in the middle of a probe ends the search: its message is all the user sees.
-        [&link] { return link.ComPort1.WasLost(); }, [this] { ReportDetectedPort(); });
+    SearchResult result;
+    // The search may take minutes: the overlay says how far it has come and offers Stop.
+    const OperationResult run =
+        context_.runner->Run("AUTO detect", Stoppable::Yes, [&] {
+            result = link.Session.Search(
+                entries_,
+                [this](const SearchStep& step) {
+                    SelectRow(step.port - 1);
+                    ShowConnectState();
+                    context_.runner->ShowProgress(QStringLiteral("Port %1 of %2 (%3), %4 bps")
+                                                      .arg(step.port)
+                                                      .arg(step.ports)
+                                                      .arg(step.name)
+                                                      .arg(step.rate));
+                },
+                // A port lost in the middle of a probe ends the search: its message is all the
+                // user sees.
+                [&link] { return link.ComPort1.WasLost(); }, [this] { ReportDetectedPort(); });
+            return OperationResult::Done();
+        });
     ShowConnectState();
     emit PortStateChanged();
+    if (!run.Ok()) {
+        ShowResult(this, run);
+        return;
+    }
     if (result.Found()) {
         RadioButton[result.rateCode - 1]->setChecked(true);
         keepFoundPort_ = true;

@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/ProgramContext.h"
 #include "link/Delay.h"
+#include "link/OperationRunner.h"
 #include "link/Protocol.h"
 #include "link/TForm2.h"
 #include "link/TForm3.h"
@@ -362,6 +364,39 @@ TEST_F(PortDialogTest, AutoDetectWithoutADevice)
     const std::string before = silent.Received();
     Click(dialog->Button2);
     EXPECT_EQ(silent.Received(), before);
+}
+
+// The search says where it is, and the user's Stop ends it at once: the port it was probing
+// closed, the ports after it never touched, the window usable, one message.
+TEST_F(PortDialogTest, AutoDetectShowsWhereItIsAndStopsAtTheUsersStop)
+{
+    PtyPeer first;
+    PtyPeer second;
+    StartWith({Path(first), Path(second)});
+    QString progress;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QPushButton* stop = form1->Form3()->StopButton;
+        if (first.Received().find("#CFG\r\n") == std::string::npos || !stop->isVisible())
+            return;
+        watch.stop();
+        progress = form1->Form3()->ProgressLine->text();
+        Click(stop);
+    });
+    watch.start();
+    Click(dialog->Button2);
+    EXPECT_EQ(progress, "Port 1 of 2 (" + Path(first) + "), 2400 bps");
+    EXPECT_EQ(messages.Texts(), (QStringList{"Searching for FMS interface ...\r\nThis may take a "
+                                             "few minutes.",
+                                             "AUTO detect was stopped by the user."}));
+    EXPECT_EQ(first.Received(), Frame + "#CFG\r\n");
+    EXPECT_EQ(second.Received(), "");
+    EXPECT_FALSE(link().ComPort1.Connected());
+    EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
+    EXPECT_FALSE(form1->Form3()->isVisible());
+    EXPECT_TRUE(dialog->isEnabled());
+    EXPECT_FALSE(form1->Context().runner->Running());
 }
 
 TEST_F(PortDialogTest, ConnectCaptionFollowsALostPort)
