@@ -15,7 +15,7 @@
 namespace tv::test {
 namespace {
 
-const std::string Frame(FmsControlFrame);
+const std::string ExitFrame(FmsControlFrame);
 
 using Step = std::tuple<int, int, QString, int>;  // port k, of n, its name, the rate
 
@@ -68,7 +68,7 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
     EXPECT_TRUE(link.Timer_serial.isActive());  // given back as it was found
     const std::string heard =
         device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
-    EXPECT_EQ(heard, Frame + "#CFG\r\n");
+    EXPECT_EQ(heard, ExitFrame + "#CFG\r\n");
 }
 
 TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)
@@ -84,8 +84,8 @@ TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)
     EXPECT_FALSE(link.ComPort1.Connected());
     EXPECT_EQ(link.ComPort1.BaudRate(), 115200);
     EXPECT_FALSE(link.Timer_serial.isActive());
-    ASSERT_TRUE(WaitUntil([&] { return first.Received().size() >= Frame.size() + 6; }));
-    EXPECT_EQ(first.Received(), Frame + "#CFG\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return first.Received().size() >= ExitFrame.size() + 6; }));
+    EXPECT_EQ(first.Received(), ExitFrame + "#CFG\r\n");
     EXPECT_EQ(second.Received(), "");
 }
 
