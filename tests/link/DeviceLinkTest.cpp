@@ -130,11 +130,12 @@ TEST_F(DeviceLinkTest, OutputPageShowsOrDropsWhatThePumpReads)
     EXPECT_EQ(link().ReplyBuffer, "");
 }
 
-// A text longer than the reply buffer's limit, in pieces that a pseudo-terminal takes whole, each
-// but the last ending in a mark of its own: `head`, filler, and `tail` as the last piece.
+// A text longer than the reply buffer's limit, in pieces that a pseudo-terminal takes whole (its
+// line discipline alone holds 4096 bytes), each but the last ending in a mark of its own: `head`,
+// filler, and `tail` as the last piece.
 std::vector<std::string> LongText(const std::string& head, const std::string& tail)
 {
-    constexpr std::size_t PieceSize = 16 * 1024;
+    constexpr std::size_t PieceSize = 4096 - 16;
     std::vector<std::string> pieces;
     for (std::size_t size = 0; size <= DeviceLink::ReplyBufferLimit + 200000; size += PieceSize) {
         char mark[16];
