@@ -28,6 +28,9 @@ public:
     // A stalled line: while off, the device reads nothing and what the program writes piles up in
     // the terminal and then in the program. Returns once the host has taken note.
     void SetReading(bool on);
+    // Returns once everything written to the terminal before the call has been read and handed
+    // to the device, however late the host's thread gets its turn on a busy machine.
+    void Settle();
 
     // Closes both sides, as if the adapter were pulled out; the host stops serving.
     void Unplug();
@@ -35,6 +38,7 @@ public:
 
 private:
     void Run();
+    void WaitTwoRounds();
     int ReadSpeed() const;
 
     SerialDevice& device_;

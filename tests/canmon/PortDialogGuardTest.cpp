@@ -17,6 +17,7 @@
 #include "link/Protocol.h"
 #include "link/TForm2.h"
 #include "sim/DemoDevice.h"
+#include "support/HeardBytes.h"
 #include "support/ProgramTest.h"
 
 namespace tv::test {
@@ -70,6 +71,9 @@ TEST_P(PortDialogGuardTest, IsRefusedWhileLogModeIsActive)
     ASSERT_EQ(dialog->CheckedRate(), 115200);
     QTest::mouseClick(dialog->CONNECT, Qt::LeftButton);
     ASSERT_TRUE(link.ComPort1.Connected());
+    // A device that confirms "#FMS" late is reset by the restore; it is running again before LOG
+    // mode starts.
+    ASSERT_TRUE(WaitUntil([&] { return Device(BackFromTheRestore); }));
     QTest::mouseClick(dialog->Button3, Qt::LeftButton);
     ASSERT_FALSE(dialog->isVisible());
 
@@ -105,6 +109,7 @@ TEST_P(PortDialogGuardTest, IsRefusedWhileLogModeIsActive)
     }
 
     Device([](sim::OrvexDevice& d) { d.ClearRecording(); });
+    const int restarts = Device([](sim::OrvexDevice& d) { return d.Restarts(); });
     QTest::mouseClick(page->start_LOG_mode, Qt::LeftButton);
     EXPECT_EQ(page->start_LOG_mode->text(), "CONNECT");
     EXPECT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
@@ -119,7 +124,10 @@ TEST_P(PortDialogGuardTest, IsRefusedWhileLogModeIsActive)
     EXPECT_TRUE(exit->heard);
     EXPECT_EQ(exit->mode, sim::DeviceMode::Log);
     EXPECT_EQ(exit->lineSpeed, 115200);
-    EXPECT_EQ(Device([](sim::OrvexDevice& d) { return d.Restarts(); }), 1);  // "#RESET" heard
+    // DISCONNECT's "#RESET" heard, once.
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Device([](sim::OrvexDevice& d) { return d.Restarts(); }) > restarts; }));
+    EXPECT_EQ(Device([](sim::OrvexDevice& d) { return d.Restarts(); }), restarts + 1);
     EXPECT_TRUE(WaitUntil(
         [&] { return Device([](sim::OrvexDevice& d) { return d.Mode(); }) == sim::DeviceMode::Fms; }));
 }

@@ -44,6 +44,15 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
+    // START's last command may still be on its way to the device when the click returns; a test
+    // clears the device's recording only once it has heard it.
+    bool HeardStart(sim::DemoDevice& device)
+    {
+        return WaitUntil([&] {
+            return device.With(
+                [](sim::OrvexDevice& d) { return d.ReceivedBytes().ends_with("#FMS\r\n"); });
+        });
+    }
 };
 
 TEST_F(StoredDataPageTest, WithTheDisplayStoppedNothingIsSent)
@@ -68,6 +77,7 @@ TEST_F(StoredDataPageTest, ClearStoredDataAndSetOdometerOnTheSimulatedDevice)
     Connect(device.PortPath());
     Click(page->start_fms_output);
     ASSERT_EQ(page->start_fms_output->text(), "STOP");
+    ASSERT_TRUE(HeardStart(device));
     device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
 
     Click(page->Button15);
@@ -173,6 +183,7 @@ TEST_F(StoredDataPageTest, ThresholdsRoundTripWithTheSimulatedDevice)
     sim::DemoDevice device(QuietDevice());
     Connect(device.PortPath());
     Click(page->start_fms_output);
+    ASSERT_TRUE(HeardStart(device));
     device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
     Click(page->Button17);
     ASSERT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "fmsmon/OutputPage.h"
 #include "link/ComPort.h"
@@ -127,24 +130,90 @@ TEST_F(DeviceLinkTest, OutputPageShowsOrDropsWhatThePumpReads)
     EXPECT_EQ(link().ReplyBuffer, "");
 }
 
+// A text longer than the reply buffer's limit, in pieces that a pseudo-terminal takes whole (its
+// line discipline alone holds 4096 bytes), each but the last ending in a mark of its own: `head`,
+// filler, and `tail` as the last piece.
+std::vector<std::string> LongText(const std::string& head, const std::string& tail)
+{
+    constexpr std::size_t PieceSize = 4096 - 16;
+    std::vector<std::string> pieces;
+    for (std::size_t size = 0; size <= DeviceLink::ReplyBufferLimit + 200000; size += PieceSize) {
+        char mark[16];
+        std::snprintf(mark, sizeof mark, "#%08zu\n", pieces.size());
+        pieces.push_back(std::string(PieceSize - std::strlen(mark), 'x') + mark);
+    }
+    pieces.front().insert(0, head);
+    pieces.push_back(tail);
+    return pieces;
+}
+
+// Sends pieces to the program one after the other, each once the program's reply buffer ends in
+// the piece before. The device drops output nobody reads for a while (as when the port is
+// closed); sent all at once, a text that does not fit in the terminal would be dropped from a
+// program merely slowed down by a busy machine.
+class PacedText {
+public:
+    PacedText(PtyPeer& peer, const std::string& buffer, std::vector<std::string> pieces)
+        : peer_(peer), buffer_(buffer), pieces_(std::move(pieces))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { SendNext(); });
+        timer_.start(1);
+        SendNext();
+    }
+
+private:
+    void SendNext()
+    {
+        if (sent_ == pieces_.size()) {
+            timer_.stop();
+            return;
+        }
+        if (sent_ > 0 && !buffer_.ends_with(Mark(pieces_[sent_ - 1])))
+            return;
+        peer_.Send(pieces_[sent_++]);
+    }
+    static std::string Mark(const std::string& piece) { return piece.substr(piece.size() - 10); }
+
+    PtyPeer& peer_;
+    const std::string& buffer_;
+    std::vector<std::string> pieces_;
+    std::size_t sent_ = 0;
+    QTimer timer_;
+};
+
 TEST_F(DeviceLinkTest, ReplyBufferStaysBoundedButNeverDuringAWait)
 {
     OpenPort(QString::fromStdString(peer.Path()));
     link().Timer_serial.setInterval(5);
     link().BeginReplyCapture();
     link().Timer_serial.setInterval(5);
-    const std::string filler(DeviceLink::ReplyBufferLimit + 200000, 'x');
 
     // A wait in progress sees everything from its start.
-    peer.Send("ver,1.0\r\n" + filler + "END");
-    EXPECT_EQ(link().WaitForReply("END", 20000), 1);
+    {
+        PacedText text(peer, link().ReplyBuffer, LongText("ver,1.0\r\n", "END"));
+        EXPECT_EQ(link().WaitForReply("END", 60000), 1);
+    }
     EXPECT_EQ(link().ReplyBuffer.substr(0, 9), "ver,1.0\r\n");
     EXPECT_GT(link().ReplyBuffer.size(), DeviceLink::ReplyBufferLimit);
 
     // Left alone with capture on, the buffer is cut back to its newest text.
-    peer.Send(filler + "LAST");
-    ASSERT_TRUE(WaitUntil([&] { return link().ReplyBuffer.ends_with("LAST"); }));
+    PacedText text(peer, link().ReplyBuffer, LongText("", "LAST"));
+    ASSERT_TRUE(WaitUntil([&] { return link().ReplyBuffer.ends_with("LAST"); }, 60000));
     EXPECT_LE(link().ReplyBuffer.size(), DeviceLink::ReplyBufferLimit);
+}
+
+// A pseudo-terminal has no queue to wait on; the bytes' time on the line at the port's rate is
+// still waited out, as a change of rate right after them would garble their tail.
+TEST_F(DeviceLinkTest, WaitUntilSentWaitsTheBytesTimeOnTheLine)
+{
+    OpenPort(QString::fromStdString(peer.Path()));
+    link().ComPort1.SetBaudRate(2400);
+    QElapsedTimer written;
+    written.start();
+    link().WriteRaw("#RESET\r\n");
+    link().WaitUntilSent(8, written);
+    EXPECT_GE(written.elapsed(), 34);  // 80 bits at 2400 bps
+    EXPECT_TRUE(WaitUntil([&] { return peer.Received() == "#RESET\r\n"; }));
 }
 
 TEST_F(DeviceLinkTest, DelayProcessesMessagesAtLeastOnceAndWaitsItsTime)

@@ -416,6 +416,7 @@ TEST_F(PortDialogTest, TheDialogHoldsTheMainWindowThroughItsExchanges)
 {
     sim::DeviceOptions options;
     options.config.uartRate = 2400;  // found by the first probe
+    options.config.repeat = {};      // no frame on the slow line holds up its answers
     sim::DemoDevice device(options);
     StartWith({QString::fromStdString(device.PortPath())});
     dialog->ShowDialog();
@@ -426,17 +427,26 @@ TEST_F(PortDialogTest, TheDialogHoldsTheMainWindowThroughItsExchanges)
     EXPECT_TRUE(link().ComPort1.Connected());
     EXPECT_FALSE(form1->isEnabled());
     EXPECT_TRUE(dialog->isEnabled());
+    // A device that confirms "#FMS" late is reset by the restore; AUTO detect starts once it runs
+    // again, or its first probe would find it booting.
+    ASSERT_TRUE(WaitUntil([&] { return device.With(BackFromTheRestore); }));
 
     // The window manager's close button during AUTO detect is refused.
     bool closeRefused = false;
     bool mainDisabledDuring = false;
-    QTimer::singleShot(300, dialog, [&] {
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!form1->Context().runner->Running())
+            return;
+        during.stop();
         closeRefused = !dialog->close() && dialog->isVisible();
         QTest::keyClick(dialog, Qt::Key_Escape);
         closeRefused = closeRefused && dialog->isVisible();
         mainDisabledDuring = !form1->isEnabled();
     });
+    during.start(5);
     Click(dialog->Button2);
+    during.stop();
     EXPECT_TRUE(closeRefused);
     EXPECT_TRUE(mainDisabledDuring);
     EXPECT_EQ(messages.Texts().last(), "Baud rate : 2400 bps\r\non port : " +

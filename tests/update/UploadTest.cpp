@@ -2,6 +2,7 @@
 // bytes on the wire, the update log and the boxes of every outcome.
 #include <QProgressBar>
 #include <QLabel>
+#include <QTimer>
 
 #include "UpdateFixture.h"
 #include "link/TForm3.h"
@@ -260,7 +261,18 @@ TEST_F(UploadTest, TheResetLeavesAtTheUsersRateBeforeTheSwitch)
     Serve(options);
     Connect(2400);
     UseFile(Sectioned(SectionPages));
+    // Until "#RESET" is heard, the host reads what the program wrote each time the program
+    // processes events: on a busy machine its thread might otherwise get its turn only after the
+    // switch, and the device would hear "#RESET" at the new rate however long the program waited.
+    QTimer settle;
+    QObject::connect(&settle, &QTimer::timeout, [&] {
+        host->Settle();
+        if (Received().find("#RESET\r\n") != std::string::npos)
+            settle.stop();
+    });
+    settle.start(0);
     Upload();
+    settle.stop();
     // Each byte heard with the line speed it was heard at; a command may arrive in several chunks.
     const auto [bytes, speeds] = With([](sim::OrvexDevice& d) {
         std::pair<std::string, std::vector<int>> heard;
