@@ -82,4 +82,32 @@ void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts)
         PutHexByte(&texts.raw[i * 2], byte(i));
 }
 
+std::optional<CanFrame> CanFrameOfStream(std::string_view frame)
+{
+    if (frame.size() < 5 || static_cast<std::uint8_t>(frame[0]) != frame.size() ||
+        static_cast<std::uint8_t>(frame.back()) != StreamChecksum(frame.substr(0, frame.size() - 1)))
+        return std::nullopt;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(frame[i]); };
+    CanFrame can;
+    can.extended = byte(1) < StandardFrameMark;
+    std::size_t dataStart = 3;
+    if (can.extended) {
+        can.id = std::uint32_t{byte(1)} << 24 | std::uint32_t{byte(2)} << 16 |
+                 std::uint32_t{byte(3)} << 8 | byte(4);
+        dataStart = 5;
+    } else {
+        can.id = std::uint32_t(byte(1) - StandardFrameMark) << 8 | byte(2);
+    }
+    if (frame.size() < dataStart + 1)
+        return std::nullopt;
+    const std::size_t count = frame.size() - dataStart - 1;
+    if (can.id == ServiceFrameId || count > can.bytes.size() ||
+        can.id > (can.extended ? 0x1FFFFFFFu : 0x7FFu))
+        return std::nullopt;
+    can.length = static_cast<std::uint8_t>(count);
+    for (std::size_t i = 0; i < count; ++i)
+        can.bytes[i] = byte(dataStart + i);
+    return can;
+}
+
 }  // namespace tv

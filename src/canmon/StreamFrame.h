@@ -1,6 +1,9 @@
 #pragma once
 // Stream frames of LOG mode: length byte, identifier bytes, data, additive checksum.
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,5 +43,17 @@ struct StreamFrameTexts {
 // object does not allocate per frame. A 29-bit frame of five bytes, which is no stream frame,
 // would come out with the checksum as its last identifier byte and -1 data bytes.
 void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts);
+
+// A frame as it was on the bus.
+struct CanFrame {
+    std::uint32_t id = 0;
+    bool extended = false;
+    std::uint8_t length = 0;  // 0..8
+    std::array<std::uint8_t, 8> bytes{};
+    std::span<const std::uint8_t> Data() const { return {bytes.data(), length}; }
+};
+// The CAN frame a stream frame carries; nullopt for a service frame, for bytes that are no valid
+// stream frame, for more than eight data bytes and for an identifier no CAN frame has.
+std::optional<CanFrame> CanFrameOfStream(std::string_view frame);
 
 }  // namespace tv
