@@ -110,4 +110,21 @@ std::optional<CanFrame> CanFrameOfStream(std::string_view frame)
     return can;
 }
 
+std::optional<CanFrame> CanFrameOfTexts(const StreamFrameTexts& texts)
+{
+    CanFrame can;
+    can.extended = texts.idLen == "29";
+    can.id = texts.identifierKey;
+    if (can.id == ServiceFrameId || texts.dataCount < 0 ||
+        texts.dataCount > static_cast<int>(can.bytes.size()) ||
+        can.id > (can.extended ? 0x1FFFFFFFu : 0x7FFu) ||
+        texts.data.size() < static_cast<std::size_t>(texts.dataCount) * 3)
+        return std::nullopt;
+    can.length = static_cast<std::uint8_t>(texts.dataCount);
+    for (int i = 0; i < texts.dataCount; ++i)
+        can.bytes[i] = static_cast<std::uint8_t>(HexDigitValue(texts.data[i * 3]) << 4 |
+                                                 HexDigitValue(texts.data[i * 3 + 1]));
+    return can;
+}
+
 }  // namespace tv

@@ -55,5 +55,7 @@ struct CanFrame {
 // The CAN frame a stream frame carries; nullopt for a service frame, for bytes that are no valid
 // stream frame, for more than eight data bytes and for an identifier no CAN frame has.
 std::optional<CanFrame> CanFrameOfStream(std::string_view frame);
+// The same for a frame the decoder accepted and described (its checksum already checked).
+std::optional<CanFrame> CanFrameOfTexts(const StreamFrameTexts& texts);
 
 }  // namespace tv
