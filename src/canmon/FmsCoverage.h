@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canmon/Dbc.h"
 #include "canmon/SignalDatabase.h"
 #include "canmon/StreamFrame.h"
 
@@ -83,6 +84,19 @@ private:
     std::int64_t endMicros_ = 0;
     std::uint64_t changes_ = 0;
 };
+
+// The FMS database the program ships, read once.
+inline const SignalDatabase& ShippedFmsDatabase()
+{
+    static const SignalDatabase database = [] {
+        SignalDatabase db;
+        DbcResult read = ReadDbc(BuiltInFmsDbc());
+        if (read.ok)
+            db.Add(std::move(read.messages));
+        return db;
+    }();
+    return database;
+}
 
 // The verdict in plain words: "not seen", "seen, as often as the standard asks", "seen, slower than
 // the standard's 100 ms", ...

@@ -40,6 +40,10 @@ const Command Commands[] = {
     {"upload", "--port --baud --demo",
      "upload (--port P | --demo) [--baud R] FILE.upd\n"
      "  Uploads firmware through the device's bootloader."},
+    {"coverage", "--csv",
+     "coverage FILE [--csv]\n"
+     "  Reports how a recording (a capture file or a candump log) covers the FMS standard: every\n"
+     "  FMS message seen or not, how often against the standard, its newest values."},
     {"version", "", "version\n  Prints the program's version."},
 };
 
@@ -98,6 +102,10 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         }
         if (!Takes(*command, argument))
             return "unknown option " + argument.toStdString() + " for " + command->name;
+        if (argument == QLatin1String("--csv")) {
+            options.csv = true;
+            continue;
+        }
         const bool flag = argument == QLatin1String("--demo") ||
                           argument == QLatin1String("--json") ||
                           argument == QLatin1String("--candump");
@@ -134,12 +142,14 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
     if (options.help)
         return std::nullopt;
     const QString name = options.command;
-    const bool device = name != QLatin1String("ports") && name != QLatin1String("version");
+    const bool device = name != QLatin1String("ports") && name != QLatin1String("version") &&
+                        name != QLatin1String("coverage");
     if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
         return name.toStdString() + " needs --port P or --demo";
     if (options.demo && !options.port.isEmpty() && name != QLatin1String("ports"))
         return "--port and --demo exclude each other";
-    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload");
+    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload") ||
+                           name == QLatin1String("coverage");
     if (needsFile && options.file.isEmpty())
         return name.toStdString() + " needs a file";
     if (!needsFile && !options.file.isEmpty())
@@ -264,6 +274,8 @@ int RunCli(const QStringList& arguments, const Console& console)
             return RunLog(options, console);
         if (name == QLatin1String("output"))
             return RunOutput(options, console);
+        if (name == QLatin1String("coverage"))
+            return RunCoverage(options, console);
         return RunUpload(options, console);
     } catch (const PortLostError& error) {
         console.Error(error.what());

@@ -31,6 +31,7 @@ struct Options {
     bool help = false;
     bool json = false;
     bool candump = false;
+    bool csv = false;
     std::optional<double> durationSeconds;
     QString output;    // -o FILE
     QString file;      // the .orx or .upd operand
@@ -88,5 +89,6 @@ int RunSet(const Options& options, const Console& console);
 int RunLog(const Options& options, const Console& console);
 int RunOutput(const Options& options, const Console& console);
 int RunUpload(const Options& options, const Console& console);
+int RunCoverage(const Options& options, const Console& console);
 
 }  // namespace tv::cli
