@@ -1,6 +1,7 @@
 #include "canmon/CoverageDialog.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 
 #include "app/FileDialogs.h"
@@ -72,7 +74,7 @@ CoverageDialog::CoverageDialog(const FmsCoverage& coverage, std::function<std::s
     layout->addWidget(Summary);
     layout->addWidget(Table, 1);
     layout->addLayout(buttons);
-    resize(860, 560);
+    resize(900, 580);
 
     refresh_.setParent(this);
     refresh_.setInterval(RefreshMs);
@@ -83,6 +85,9 @@ CoverageDialog::CoverageDialog(const FmsCoverage& coverage, std::function<std::s
 
 void CoverageDialog::BuildRows()
 {
+    // The names never change: the first column fits the longest signal's beneath its message.
+    const QFontMetrics metrics(Table->font());
+    int nameWidth = metrics.horizontalAdvance(QStringLiteral("Message"));
     for (const MessageCoverage& row : coverage_.Messages()) {
         auto* item = new QTreeWidgetItem(Table);
         item->setText(MessageColumn, Utf8(row.message->name));
@@ -95,11 +100,12 @@ void CoverageDialog::BuildRows()
         for (const SignalDefinition& signal : row.message->signals) {
             auto* child = new QTreeWidgetItem(item);
             child->setText(MessageColumn, Utf8(signal.name));
+            nameWidth = std::max(nameWidth, metrics.horizontalAdvance(child->text(MessageColumn)));
             if (!signal.comment.empty())
                 child->setToolTip(MessageColumn, Utf8(signal.comment));
         }
     }
-    Table->header()->resizeSection(MessageColumn, 260);
+    Table->header()->resizeSection(MessageColumn, nameWidth + 2 * Table->indentation() + 16);
 }
 
 void CoverageDialog::Refresh()
