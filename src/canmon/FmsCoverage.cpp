@@ -160,7 +160,7 @@ DecodedMessage FmsCoverage::Newest(const MessageCoverage& row) const
     DecodedMessage decoded;
     if (row.frames > 0)
         fms_.Decode(row.newest.id, row.newest.extended, row.newest.Data(), decoded);
-    // A frame of another identifier of the same group decodes by the same message.
+    // Before any frame: the message's signals, none of them held.
     decoded.message = row.message;
     if (decoded.signals.size() != row.message->signals.size()) {
         decoded.signals.assign(row.message->signals.size(), DecodedSignal{});

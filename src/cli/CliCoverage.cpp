@@ -17,12 +17,13 @@ namespace tv::cli {
 int RunCoverage(const Options& options, const Console& console)
 {
     const std::string name = options.file.toStdString();
+    const QFileInfo info(options.file);
     QFile file(options.file);
-    if (!QFileInfo(options.file).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!info.exists() || info.isDir() || !file.open(QIODevice::ReadOnly)) {
         console.Error("cannot read " + name + ": " +
-                      (file.isOpen() || QFileInfo::exists(options.file)
-                           ? file.errorString().toStdString()
-                           : std::string("no such file")));
+                      (!info.exists() ? std::string("no such file")
+                       : info.isDir() ? std::string("it is a folder")
+                                      : file.errorString().toStdString()));
         return ExitUsage;
     }
     FmsCoverage coverage(ShippedFmsDatabase());

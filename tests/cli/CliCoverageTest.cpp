@@ -1,5 +1,6 @@
 // tarnivolator-cli coverage: the FMS coverage of a capture file and of a candump log, and the
 // files it refuses.
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -107,10 +108,12 @@ TEST_F(CliCoverageTest, WritesTheCoverageOfACandumpLogAsCsv)
 TEST_F(CliCoverageTest, RefusesAFileThatCannotBeReadOrHoldsNoFrames)
 {
     WriteText(InFolder("notes.txt"), "shopping list\r\nmilk\r\n");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("logs"));
     const struct {
         const char* file;
         const char* error;
     } cases[] = {{"missing.log", "error: cannot read missing.log: no such file\n"},
+                 {"logs", "error: cannot read logs: it is a folder\n"},
                  {"notes.txt",
                   "error: notes.txt holds no CAN frames (neither a capture file nor a candump "
                   "log)\n"}};
