@@ -31,6 +31,7 @@ struct Token {
     int line = 0;           // where it starts
     int endLine = 0;        // where it ends (a string may span lines)
     bool firstOnLine = false;
+    bool lastOnLine = false;
     bool atColumnZero = false;
 
     bool Is(char punct) const { return kind == Kind::Punct && text.size() == 1 && text[0] == punct; }
@@ -99,6 +100,10 @@ private:
             t.text = text_.substr(start, pos_ - start);
         }
         t.endLine = line_;
+        std::size_t after = pos_;
+        while (after < text_.size() && IsSpace(text_[after]) && text_[after] != '\n')
+            ++after;
+        t.lastOnLine = after == text_.size() || text_[after] == '\n';
         next_ = t;
     }
 
@@ -226,12 +231,17 @@ private:
             line = lex_.Next().endLine;
     }
 
-    // The list of symbols under NS_: its words are indented, the next statement is not.
+    // The list of symbols under NS_: its words are indented or alone on their lines; the next
+    // statement is neither.
     void SkipNewSymbols(int line)
     {
         SkipRestOfLine(line);
-        while (lex_.Peek().kind == Token::Kind::Word && !lex_.Peek().atColumnZero)
+        for (;;) {
+            const Token& t = lex_.Peek();
+            if (t.kind != Token::Kind::Word || (t.atColumnZero && !(t.firstOnLine && t.lastOnLine)))
+                return;
             lex_.Next();
+        }
     }
 
     // Up to and with the closing ";", or up to the next line that starts with a keyword.

@@ -228,6 +228,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 8: a keyword was expected, not \"(\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ReadDbc, SkipsTheListOfNewSymbolsHoweverItIsIndented)
+{
+    for (const char* symbols : {"NS_ :\n\tNS_DESC_\n\tCM_\n\tBA_DEF_\n\n",
+                                "NS_ :\nNS_DESC_\nCM_\r\nBA_DEF_  \n\n",
+                                "NS_ : NS_DESC_ CM_\n    BA_DEF_\n"}) {
+        const DbcResult result = ReadDbc(std::string(symbols) + "BS_:\nBU_: A\n" DBC_EEC1);
+        ASSERT_TRUE(result.ok) << symbols << result.error.text;
+        EXPECT_TRUE(result.skipped.empty()) << symbols;
+        ASSERT_EQ(result.messages.size(), 1u) << symbols;
+        EXPECT_EQ(result.messages[0].signals.size(), 1u) << symbols;
+    }
+}
+
 TEST(ReadDbc, RefusesAFileLargerThanTheBound)
 {
     // Zero pages from the system, never touched unless the reader reads them.
