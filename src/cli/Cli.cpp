@@ -100,12 +100,12 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             options.file = argument;
             continue;
         }
-        if (!Takes(*command, argument))
-            return "unknown option " + argument.toStdString() + " for " + command->name;
-        if (argument == QLatin1String("--csv")) {
+        if (argument == QLatin1String("--csv") && Takes(*command, argument)) {
             options.csv = true;
             continue;
         }
+        if (!Takes(*command, argument))
+            return "unknown option " + argument.toStdString() + " for " + command->name;
         const bool flag = argument == QLatin1String("--demo") ||
                           argument == QLatin1String("--json") ||
                           argument == QLatin1String("--candump");
@@ -141,15 +141,17 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         return options.help ? std::nullopt : std::optional<std::string>("no command given");
     if (options.help)
         return std::nullopt;
+    // A recording's coverage needs its file and no device.
+    if (options.command == QLatin1String("coverage"))
+        return options.file.isEmpty() ? std::optional<std::string>("coverage needs a file")
+                                      : std::nullopt;
     const QString name = options.command;
-    const bool device = name != QLatin1String("ports") && name != QLatin1String("version") &&
-                        name != QLatin1String("coverage");
+    const bool device = name != QLatin1String("ports") && name != QLatin1String("version");
     if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
         return name.toStdString() + " needs --port P or --demo";
     if (options.demo && !options.port.isEmpty() && name != QLatin1String("ports"))
         return "--port and --demo exclude each other";
-    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload") ||
-                           name == QLatin1String("coverage");
+    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload");
     if (needsFile && options.file.isEmpty())
         return name.toStdString() + " needs a file";
     if (!needsFile && !options.file.isEmpty())
@@ -258,6 +260,8 @@ int RunCli(const QStringList& arguments, const Console& console)
     }
     const QString& name = options.command;
     try {
+        if (name == QLatin1String("coverage"))
+            return RunCoverage(options, console);
         if (name == QLatin1String("version")) {
             console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
             return ExitOk;
@@ -274,8 +278,6 @@ int RunCli(const QStringList& arguments, const Console& console)
             return RunLog(options, console);
         if (name == QLatin1String("output"))
             return RunOutput(options, console);
-        if (name == QLatin1String("coverage"))
-            return RunCoverage(options, console);
         return RunUpload(options, console);
     } catch (const PortLostError& error) {
         console.Error(error.what());

@@ -31,10 +31,10 @@ struct Options {
     bool help = false;
     bool json = false;
     bool candump = false;
-    bool csv = false;
     std::optional<double> durationSeconds;
     QString output;    // -o FILE
     QString file;      // the .orx or .upd operand
+    bool csv = false;  // coverage --csv
 };
 
 // Where a command writes: standard output for results, standard error for errors, notes and the
@@ -82,6 +82,7 @@ private:
     QString lost_;
 };
 
+int RunCoverage(const Options& options, const Console& console);
 int RunPorts(const Options& options, const Console& console);
 int RunDetect(const Options& options, const Console& console);
 int RunGet(const Options& options, const Console& console);
@@ -89,6 +90,5 @@ int RunSet(const Options& options, const Console& console);
 int RunLog(const Options& options, const Console& console);
 int RunOutput(const Options& options, const Console& console);
 int RunUpload(const Options& options, const Console& console);
-int RunCoverage(const Options& options, const Console& console);
 
 }  // namespace tv::cli
