@@ -18,8 +18,8 @@
 #include "app/LabeledEdit.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
-#include "canmon/CanCoverage.h"
 #include "canmon/TForm5.h"
+#include "canmon/CanCoverage.h"
 
 namespace tv {
 
