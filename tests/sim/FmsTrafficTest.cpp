@@ -1,12 +1,14 @@
 // LOG-mode traffic against FMS Mode: the CAN frames of one device, decoded offline with the FMS
-// database the program ships, carry the values that its twin prints in T1 and T2 at the same
+// database the program ships, carry the values that its twin prints in T1, T2 and T5 at the same
 // moment. The twins share a seed and a clock, so their trucks and totals are the same at every
 // step; a frame belongs to the step in which the device made it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canmon/Dbc.h"
@@ -111,9 +113,10 @@ public:
             Moment& m = moments[step];
             for (const DecodedSignal& s : decoded.signals) {
                 const std::string& message = decoded.message->name;
+                // VW carries one axle a frame, numbered in its location's high nibble.
                 if (message != "VW")
                     m.signals[message + '.' + s.signal->name] = s;
-                else if (s.signal->name == "AxleWeight")  // one axle a frame, the first signal
+                else if (s.signal->name == "AxleWeight")
                     m.signals["VW.AxleWeight." + std::to_string(decoded.signals[0].raw >> 4)] = s;
             }
         }
