@@ -14,6 +14,7 @@
 #include "canmon/Dbc.h"
 #include "canmon/SignalDatabase.h"
 #include "canmon/StreamFrame.h"
+#include "sim/DemoDevice.h"
 #include "sim/OrvexDevice.h"
 
 namespace tv::sim::test {
@@ -216,6 +217,53 @@ TEST(FmsTraffic, CarriesTheValuesFmsModePrintsAtTheSameMoment)
     for (const Agreement& a : Agreements)
         EXPECT_GE(compared[a.signal], std::string_view(a.signal).starts_with("VW.") ? 10 : 40)
             << a.signal;
+}
+
+// The program's demo shows what a truck sends, so that a coverage report over it finds every
+// message at the standard's rate.
+TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
+{
+    const DbcResult dbc = ReadDbc(BuiltInFmsDbc());
+    ASSERT_TRUE(dbc.ok) << dbc.error.text;
+    SignalDatabase database;
+    database.Add(dbc.messages);
+
+    DeviceOptions options = DemoDevice::DemoOptions();
+    options.config.repeat = {};  // the text frames do not touch the traffic
+    OrvexDevice device(options);
+    auto now = Clock::time_point{} + 1h;
+    device.Poll(now);
+    device.Receive("#LOG\r\n", now);
+    std::string out;
+    for (auto t = 0ms; t < 2000ms; t += 1ms)
+        out += device.Poll(now += 1ms);  // the bus report and the first frames
+    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
+    const std::size_t windowStart = out.size();
+    constexpr int Seconds = 30;
+    for (auto t = 0ms; t < std::chrono::seconds(Seconds); t += 1ms)
+        out += device.Poll(now += 1ms);
+
+    // The frames whose first byte came in the window.
+    std::map<std::string, int> counts;
+    for (std::size_t at = 10; at < out.size();) {
+        const std::size_t length = static_cast<unsigned char>(out[at]);
+        if (length < 5 || at + length > out.size())
+            break;
+        const auto frame = CanFrameOfStream(std::string_view(out).substr(at, length));
+        if (const MessageDefinition* m = frame ? database.Find(frame->id, frame->extended) : nullptr;
+            m && at >= windowStart)
+            ++counts[m->name];
+        at += length;
+    }
+    int checked = 0;
+    for (const MessageDefinition& m : database.Messages()) {
+        if (!counts.contains(m.name))
+            continue;  // not on this truck
+        const double expected = Seconds * 1000.0 / m.cycleTimeMs;
+        EXPECT_NEAR(counts[m.name], expected, 1 + expected * 0.02) << m.name;
+        ++checked;
+    }
+    EXPECT_GE(checked, 19);
 }
 
 }  // namespace
