@@ -54,7 +54,8 @@ CoverageDialog::CoverageDialog(const FmsCoverage& coverage, std::function<std::s
     Table->setObjectName(QStringLiteral("CoverageTable"));
     Table->setHeaderLabels({QStringLiteral("Message"), QStringLiteral("PGN"),
                             QStringLiteral("Frames"), QStringLiteral("Period ms"),
-                            QStringLiteral("Standard ms"), QStringLiteral("Verdict, newest value")});
+                            QStringLiteral("Standard ms"),
+                            QStringLiteral("Verdict, newest value")});
     Table->setUniformRowHeights(true);
     Table->setAlternatingRowColors(true);
     Table->header()->setStretchLastSection(true);
@@ -160,7 +161,8 @@ void CoverageDialog::SaveClick()
         return;
     // The file's type decides: a .csv file gets the table, anything else the text report, with
     // the line ends of the program's other text files.
-    const bool csv = QFileInfo(target).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    const bool csv =
+        QFileInfo(target).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
     const std::string text =
         csv ? coverage_.Csv() : coverage_.Report(heading_ ? heading_() : std::string(), "\r\n");
     // Whole or not at all: a failure leaves whatever was there before.

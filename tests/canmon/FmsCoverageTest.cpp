@@ -186,7 +186,8 @@ TEST(FmsCoverage, TellsTheSignalsSentAsNotAvailableInEveryFrameOrInSome)
     EXPECT_FALSE(eec1.SometimesNotAvailable(1));
 
     const DecodedMessage newest = coverage.Newest(eec1);
-    EXPECT_EQ(CoverageSignalText(eec1, newest.signals[0], 0), "25 % (not available in some frames)");
+    EXPECT_EQ(CoverageSignalText(eec1, newest.signals[0], 0),
+              "25 % (not available in some frames)");
     EXPECT_EQ(CoverageSignalText(eec1, newest.signals[1], 1), "not available (in every frame)");
     // Available again after a value: the newest says not available, some frames had a value.
     coverage.Add(40'000, Frame(0x0CF00400, true, {0xF3, 0x7D, 0xFF, 0x00, 0x10, 0, 0xF0, 0x7D}));
@@ -202,8 +203,8 @@ TEST(FmsCoverage, ReportsAsAlignedText)
     FmsCoverage coverage(db);
     for (int i = 0; i < 3; ++i)
         coverage.Add(10'000'000 + i * 20'000, Eec1(i == 0 ? 0xFF : 150));
-    coverage.Add(10'100'000, Frame(0x18FEF100, true, {0xC3, 0x00, 0x50, 0x10, 0xFF, 0xFF, 0xFF, 0xFF}));
-    coverage.Add(10'300'000, Frame(0x18FEF100, true, {0xC3, 0x80, 0x50, 0x10, 0xFF, 0xFF, 0xFF, 0xFF}));
+    coverage.Add(10'100'000, Frame(0x18FEF100, true, {0xC3, 0x00, 0x50, 0x10, 0xFF, 0xFF, 0xFF}));
+    coverage.Add(10'300'000, Frame(0x18FEF100, true, {0xC3, 0x80, 0x50, 0x10, 0xFF, 0xFF, 0xFF}));
 
     EXPECT_EQ(coverage.Report("FMS coverage of drive.log", "\r\n"),
               "FMS coverage of drive.log\r\n"
@@ -211,8 +212,10 @@ TEST(FmsCoverage, ReportsAsAlignedText)
               "5 frames in 0.300 s, 0 of them of no FMS message\r\n"
               "\r\n"
               "Message  PGN   Frames  Period ms  Standard ms  Verdict\r\n"
-              "EEC1     F004       3       20.0           20  seen, as often as the standard asks\r\n"
-              "CCVS     FEF1       2      200.0          100  seen, slower than the standard's 100 ms\r\n"
+              "EEC1     F004       3       20.0           20  "
+              "seen, as often as the standard asks\r\n"
+              "CCVS     FEF1       2      200.0          100  "
+              "seen, slower than the standard's 100 ms\r\n"
               "FMS1     FDD1       0          -            -  not seen\r\n"
               "BODY     0F6        0          -           50  not seen\r\n"
               "\r\n"
@@ -231,8 +234,8 @@ TEST(FmsCoverage, WritesCsvQuotedAsRfc4180)
 {
     const SignalDatabase db = Database();
     FmsCoverage coverage(db);
-    coverage.Add(5'000'000, Frame(0x18FEF100, true, {0xC3, 0xFF, 0xFF, 0x10, 0xFF, 0xFF, 0xFF, 0xFF}));
-    coverage.Add(5'100'000, Frame(0x18FEF100, true, {0xC3, 0x00, 0x50, 0x10, 0xFF, 0xFF, 0xFF, 0xFF}));
+    coverage.Add(5'000'000, Frame(0x18FEF100, true, {0xC3, 0xFF, 0xFF, 0x10, 0xFF, 0xFF, 0xFF}));
+    coverage.Add(5'100'000, Frame(0x18FEF100, true, {0xC3, 0x00, 0x50, 0x10, 0xFF, 0xFF, 0xFF}));
     coverage.Add(5'250'000, Frame(0x0F6, false, {0x05}));
 
     EXPECT_EQ(coverage.Csv(),

@@ -52,7 +52,8 @@ using CliCoverageTest = CliFixture;
 
 TEST_F(CliCoverageTest, ReportsACaptureFileByItsOwnTimestamps)
 {
-    // EEC1 every 0.0000002315 days (20.0016 ms), a bus report between, and a frame of no FMS message.
+    // EEC1 every 0.0000002315 days (20.0016 ms), a bus report between, and a frame of no FMS
+    // message.
     WriteText(InFolder("capture.log"),
               "Orvex CAN capture\r\n" +
                   CaptureLine("0045640.5000000000", true, 0x0CF00400, "F37D961427 00F07D") +
@@ -66,14 +67,16 @@ TEST_F(CliCoverageTest, ReportsACaptureFileByItsOwnTimestamps)
     const std::vector<std::string> lines = Lines(run.out, "\n");
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "FMS coverage of capture.log");
-    EXPECT_EQ(lines[1], "1 of " + std::to_string(ShippedFmsDatabase().Size()) + " FMS messages seen");
+    EXPECT_EQ(lines[1],
+              "1 of " + std::to_string(ShippedFmsDatabase().Size()) + " FMS messages seen");
     EXPECT_EQ(lines[2], "4 frames in 0.041 s, 1 of them of no FMS message");
     EXPECT_EQ(TableRow(run.out, "EEC1"), "EEC1 F004 3 20.0 20 seen, as often as the standard asks");
     EXPECT_EQ(TableRow(run.out, "CCVS"), "CCVS FEF1 0 - 100 not seen");
     EXPECT_NE(run.out.find("\n  EngineSpeed                       1250.5 rpm\n"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\n  ActualEnginePercentTorque         not available (in some frames)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("\n  ActualEnginePercentTorque         not available (in some frames)\n"),
+        std::string::npos)
         << run.out;
 }
 
@@ -100,8 +103,9 @@ TEST_F(CliCoverageTest, WritesTheCoverageOfACandumpLogAsCsv)
     ASSERT_NE(ccvs, lines.end());
     EXPECT_EQ(*ccvs, "CCVS,FEF1,3,0.000,0.200,100.0,100,\"seen, as often as the standard asks\","
                      "ParkingBrakeSwitch: not available; WheelBasedVehicleSpeed: 80 km/h; "
-                     "CruiseControlActive: not available; BrakeSwitch: not available; ClutchSwitch: "
-                     "not available; PTOGovernorState: not available,ParkingBrakeSwitch; "
+                     "CruiseControlActive: not available; BrakeSwitch: not available; "
+                     "ClutchSwitch: not available; PTOGovernorState: not available,"
+                     "ParkingBrakeSwitch; "
                      "CruiseControlActive; BrakeSwitch; ClutchSwitch; PTOGovernorState,");
 }
 
