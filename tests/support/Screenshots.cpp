@@ -25,9 +25,9 @@
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "canmon/CanBusPage.h"
+#include "canmon/TForm5.h"
 #include "canmon/CanCoverage.h"
 #include "canmon/CoverageDialog.h"
-#include "canmon/TForm5.h"
 #include "config/SettingsPage.h"
 #include "fmsmon/OutputPage.h"
 #include "link/TForm2.h"
@@ -169,17 +169,16 @@ int main(int argc, char** argv)
           "no CAN traffic or bus report");
     Save(*form1, QStringLiteral("can-bus"));
     Click(form1->Form5()->Button1);
+    Click(can->start_LOG_mode);
+
+    // What the connection covered of the FMS standard, kept after DISCONNECT.
     Click(can->Coverage->Button);
     tv::CoverageDialog* coverage = can->Coverage->Dialog();
-    // Long enough for the messages sent once a second to come a few times.
-    WaitUntil([] { return false; }, 3000);
     if (const auto engine = coverage->Table->findItems(QStringLiteral("EEC1"), Qt::MatchExactly);
         !engine.isEmpty())
         engine.front()->setExpanded(true);
-    coverage->Refresh();
     Save(*form1, QStringLiteral("fms-coverage"));
     coverage->close();
-    Click(can->start_LOG_mode);
 
     tv::OutputPage* rs232 = form1->TabSheet_Output_FMS;
     ClickTab(*form1, 2);
