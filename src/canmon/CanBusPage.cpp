@@ -19,6 +19,7 @@
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "canmon/TForm5.h"
+#include "canmon/CanCoverage.h"
 
 namespace tv {
 
@@ -146,6 +147,8 @@ void CanBusPage::BuildLayout()
     BadFramesCount = AddCounter(bottom, "BadFramesCount", "Bad frames", this);
     FrameRate = AddCounter(bottom, "FrameRate", "Frames/s", this);
     bottom->addStretch(1);
+    Coverage = new CanCoverage(context_, this);
+    bottom->addWidget(Coverage->Button, 0, Qt::AlignBottom);
 
     // One column, so the page fits a 1366-pixel screen beside the window's frame.
     auto* layout = new QVBoxLayout(this);
@@ -213,6 +216,7 @@ void CanBusPage::Button10Click()
     decoder_.ResetCounts();
     rate_.Restart(0, clock_.elapsed());
     ResetList();
+    Coverage->Clear();
 }
 
 void CanBusPage::ListBox1DblClick()
@@ -237,6 +241,7 @@ void CanBusPage::ShowFrame(const StreamFrameTexts& frame)
         if (!Show_can_msg.isActive())
             Show_can_msg.start();
     }
+    Coverage->FrameShown(frame);
 }
 
 void CanBusPage::RefreshTick()

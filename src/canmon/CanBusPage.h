@@ -25,6 +25,7 @@ class QRadioButton;
 
 namespace tv {
 
+class CanCoverage;
 struct ProgramContext;
 class TForm5;
 
@@ -57,6 +58,7 @@ public:
     QLineEdit* Edit22;  // "Length"
     std::array<QLineEdit*, 8> Edit_digit{};
     QPushButton* Button_send_can;
+    CanCoverage* Coverage;  // the FMS coverage of the connection, and its button
 
     QTimer Show_can_msg;     // 50 ms, one shot: evaluates a service frame
     QTimer Timer_timeout5s;  // 5 s, one shot: no bus report after connecting

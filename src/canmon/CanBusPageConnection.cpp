@@ -8,6 +8,7 @@
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "canmon/BusReport.h"
+#include "canmon/CanCoverage.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/LogMode.h"
 #include "canmon/TForm5.h"
@@ -61,6 +62,7 @@ void CanBusPage::Connect()
     context_.LogModeActive = true;
     readOnlyReport_.clear();  // until this connection's report says otherwise
     link.Timer_serial.stop();
+    Coverage->Clear();
     decoder_.Start();
     rate_.Restart(decoder_.Frames(), clock_.elapsed());
     CheckBox_can_file->setEnabled(false);

@@ -40,6 +40,10 @@ const Command Commands[] = {
     {"upload", "--port --baud --demo",
      "upload (--port P | --demo) [--baud R] FILE.upd\n"
      "  Uploads firmware through the device's bootloader."},
+    {"coverage", "--csv",
+     "coverage FILE [--csv]\n"
+     "  Reports how a recording (a capture file or a candump log) covers the FMS standard: every\n"
+     "  FMS message seen or not, how often against the standard, its newest values."},
     {"version", "", "version\n  Prints the program's version."},
 };
 
@@ -96,6 +100,10 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             options.file = argument;
             continue;
         }
+        if (argument == QLatin1String("--csv") && Takes(*command, argument)) {
+            options.csv = true;
+            continue;
+        }
         if (!Takes(*command, argument))
             return "unknown option " + argument.toStdString() + " for " + command->name;
         const bool flag = argument == QLatin1String("--demo") ||
@@ -133,6 +141,10 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         return options.help ? std::nullopt : std::optional<std::string>("no command given");
     if (options.help)
         return std::nullopt;
+    // A recording's coverage needs its file and no device.
+    if (options.command == QLatin1String("coverage"))
+        return options.file.isEmpty() ? std::optional<std::string>("coverage needs a file")
+                                      : std::nullopt;
     const QString name = options.command;
     const bool device = name != QLatin1String("ports") && name != QLatin1String("version");
     if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
@@ -248,6 +260,8 @@ int RunCli(const QStringList& arguments, const Console& console)
     }
     const QString& name = options.command;
     try {
+        if (name == QLatin1String("coverage"))
+            return RunCoverage(options, console);
         if (name == QLatin1String("version")) {
             console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
             return ExitOk;

@@ -34,6 +34,7 @@ struct Options {
     std::optional<double> durationSeconds;
     QString output;    // -o FILE
     QString file;      // the .orx or .upd operand
+    bool csv = false;  // coverage --csv
 };
 
 // Where a command writes: standard output for results, standard error for errors, notes and the
@@ -81,6 +82,7 @@ private:
     QString lost_;
 };
 
+int RunCoverage(const Options& options, const Console& console);
 int RunPorts(const Options& options, const Console& console);
 int RunDetect(const Options& options, const Console& console);
 int RunGet(const Options& options, const Console& console);

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,8 @@
 #include "app/TForm1.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/TForm5.h"
+#include "canmon/CanCoverage.h"
+#include "canmon/CoverageDialog.h"
 #include "config/SettingsPage.h"
 #include "fmsmon/OutputPage.h"
 #include "link/TForm2.h"
@@ -167,6 +170,15 @@ int main(int argc, char** argv)
     Save(*form1, QStringLiteral("can-bus"));
     Click(form1->Form5()->Button1);
     Click(can->start_LOG_mode);
+
+    // What the connection covered of the FMS standard, kept after DISCONNECT.
+    Click(can->Coverage->Button);
+    tv::CoverageDialog* coverage = can->Coverage->Dialog();
+    if (const auto engine = coverage->Table->findItems(QStringLiteral("EEC1"), Qt::MatchExactly);
+        !engine.isEmpty())
+        engine.front()->setExpanded(true);
+    Save(*form1, QStringLiteral("fms-coverage"));
+    coverage->close();
 
     tv::OutputPage* rs232 = form1->TabSheet_Output_FMS;
     ClickTab(*form1, 2);
