@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/LabeledEdit.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
+#include "canmon/SignalsPanel.h"
 #include "canmon/TForm5.h"
 
 namespace tv {
@@ -149,7 +151,13 @@ void CanBusPage::BuildLayout()
 
     // One column, so the page fits a 1366-pixel screen beside the window's frame.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ListBox1, 1);
+    CanViews = new QTabWidget(this);
+    CanViews->setObjectName(QStringLiteral("CanViews"));
+    CanViews->setDocumentMode(true);
+    CanViews->addTab(ListBox1, QStringLiteral("Frames"));
+    Signals = new SignalsPanel(context_, this);
+    CanViews->addTab(Signals, QStringLiteral("Signals"));
+    layout->addWidget(CanViews, 1);
     layout->addLayout(bottom);
     layout->addLayout(BuildCaptureRows());
     layout->addWidget(BuildSendGroup(), 0, Qt::AlignLeft);
@@ -172,6 +180,7 @@ TForm5* CanBusPage::Popup() const
 void CanBusPage::ResetList()
 {
     CanDisplayLines.Clear();
+    Signals->Clear();
     shownLines_.clear();
     ListBox1->clear();
     RefreshList();
@@ -197,6 +206,7 @@ void CanBusPage::RefreshList()
             shownLines_[i] = lines[i];
         }
     }
+    Signals->Refresh();
 
     rate_.Update(decoder_.Frames(), clock_.elapsed());
     const QString counts[] = {QString::number(decoder_.Frames()),
@@ -232,6 +242,8 @@ void CanBusPage::ShowFrame(const StreamFrameTexts& frame)
     const LocalDateTime& now = frameTime_;
     if (CheckBox_can_file->isChecked())
         CaptureLines.push_back(FormatCaptureLine(now, frame.raw));
+    if (const std::optional<CanFrame> can = CanFrameOfTexts(frame))
+        Signals->Keep(*can);
     if (CanDisplayLines.ShowFrame(now, frame) == CanDisplayList::Placement::Service) {
         PendingServicePayload = frame.data;
         if (!Show_can_msg.isActive())

@@ -22,10 +22,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 namespace tv {
 
 struct ProgramContext;
+class SignalsPanel;
 class TForm5;
 
 class CanBusPage : public QWidget, private CanStreamView {
@@ -35,6 +37,8 @@ public:
     ~CanBusPage() override;
 
     QListWidget* ListBox1;
+    QTabWidget* CanViews;    // ListBox1 and, beside it, the signals by name
+    SignalsPanel* Signals;
     QPushButton* start_LOG_mode;  // "CONNECT" / "DISCONNECT": the connection state
     QPushButton* Button10;        // "Clear"
     QLineEdit* LabeledEdit8;      // "Frames Count"
