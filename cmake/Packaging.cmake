@@ -13,6 +13,8 @@ if(TV_BUILD_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 install(TARGETS orvex-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The FMS signal database is built in; the file ships too, for users to read and extend.
+install(FILES data/fms.dbc DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnivolator)
 # Debian keeps a package's documents under its own name.
 set(TV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarnivolator)
 install(FILES README.md DESTINATION ${TV_DOC_DIR})

@@ -66,7 +66,8 @@ const std::vector<CanMessage>& TruckMessages()
         {"AMB", true, 0x18FEF500, 1000},  {"LFC", true, 0x18FEE900, 1000},
         {"HOURS", true, 0x18FEE500, 1000}, {"VW", true, 0x18FEEA27, 1000},
         {"HRLFC", true, 0x18FD0900, 1000}, {"SERV", true, 0x18FEC017, 1000},
-        {"FMS1", true, 0x18FDD100, 10000}, {"BODY1", false, 0x0F6, 50},
+        {"FMS1", true, 0x18FDD100, 10000}, {"PTODE", true, 0x18FDA400, 100},
+        {"AT1T1I", true, 0x18FE5600, 1000}, {"BODY1", false, 0x0F6, 50},
         {"BODY2", false, 0x384, 100},     {"BODY3", false, 0x3E8, 200},
         {"BODY4", false, 0x5A0, 500},
     };
@@ -110,7 +111,8 @@ std::string MessageData(const CanMessage& m, const VehicleState& v, const Stored
         d.U16(4, 3.1 * 512);
         d.U8(6, v.pedalPercent / 0.4);
     } else if (name == "EBC1") {
-        d.b[0] = static_cast<unsigned char>(0xC0 | Two(v.brake) << 4);
+        // ASR and ABS passive, the EBS brake switch in the top two bits.
+        d.b[0] = static_cast<unsigned char>(Two(v.brake) << 6);
         d.U8(1, v.brake ? 35 / 0.4 : 0);
     } else if (name == "ETC2") {
         d.U8(0, v.gear + 125);
@@ -133,7 +135,8 @@ std::string MessageData(const CanMessage& m, const VehicleState& v, const Stored
         d.U32(0, stored.t2[EngineS] / 3600 / 0.05);
     } else if (name == "VW") {
         const int axle = static_cast<int>(count % 3);
-        d.b[0] = static_cast<unsigned char>(axle + 1);
+        // The axle counted from the front in the high nibble; no tyre: the whole axle.
+        d.b[0] = static_cast<unsigned char>((axle + 1) << 4 | 0x0F);
         d.U16(1, v.axleKg[axle] / 0.5);
     } else if (name == "HRLFC") {
         d.U32(0, std::fmod(stored.t2[FuelL], 1000) / 0.001);
@@ -142,11 +145,15 @@ std::string MessageData(const CanMessage& m, const VehicleState& v, const Stored
         d.b[0] = 0x00;
         d.U16(1, (60000 - std::fmod(stored.t2[DistanceKm], 60000)) / 5 + 32127);
     } else if (name == "FMS1") {
-        d.b[0] = 0xFC;  // diagnostics and requests not supported
+        d.b[0] = 0xF0;  // diagnostics and requests not supported
         d.b[1] = '0';   // standard version "02.00"
         d.b[2] = '2';
         d.b[3] = '0';
         d.b[4] = '0';
+    } else if (name == "PTODE") {
+        d.b[6] = static_cast<unsigned char>(0xFC | Two(v.pto));  // at least one PTO engaged
+    } else if (name == "AT1T1I") {
+        d.U8(0, v.adBluePercent / 0.4);
     } else if (name == "BODY1") {
         d.b[0] = static_cast<unsigned char>(count & 0x0F);  // rolling counter
         d.U16(1, v.speedKmh * 100);

@@ -1,7 +1,18 @@
 #pragma once
 // The reader of signal database files in the DBC format: messages (BO_), their signals (SG_),
 // value tables (VAL_), comments (CM_) and the repetition attribute (BA_ "GenMsgCycleTime").
-// Everything else is skipped, each with its line number.
+// Everything else is skipped, each with its line number. Numbers are read the same in every locale.
+//
+// What is never decoded, rather than decoded wrongly, is left out with a note: a signal reaching
+// beyond its message (or beyond the 8 bytes of a CAN frame), of length 0 or above 64 bits, holding a
+// floating-point number (SIG_VALTYPE_), and the multiplexed signals of a message with more than one
+// multiplexor (SG_MUL_VAL_, a signal both multiplexed and multiplexor like "m3M").
+//
+// Source addresses: a 29-bit message names its source address (`sourceAddressNamed`) exactly when
+// the same file holds another 29-bit message of the same parameter group number; then each of them
+// matches only frames from its own address. Alone in its file, a message matches its parameter
+// group from any address. A second message of the same parameter group and source address is left
+// out with a note.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,8 +23,8 @@
 namespace tv {
 
 struct DbcNote {
-    int line = 0;  // 1-based
-    std::string text;
+    int line = 0;  // 1-based; 0 for the file as a whole
+    std::string text;  // as shown to the user, with its line: "line 12: ..."
 };
 
 struct DbcResult {

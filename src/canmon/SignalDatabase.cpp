@@ -25,7 +25,8 @@ std::optional<std::uint64_t> RawBits(const SignalDefinition& s, std::span<const 
     if (s.length < 1 || s.length > 64 || s.startBit < 0)
         return std::nullopt;
     std::uint8_t bytes[8] = {};
-    std::memcpy(bytes, data.data(), std::min<std::size_t>(data.size(), 8));
+    if (!data.empty())  // an empty span may have no storage at all, which memcpy must not get
+        std::memcpy(bytes, data.data(), std::min<std::size_t>(data.size(), 8));
     if (s.order == ByteOrder::Intel) {
         const int last = s.startBit + s.length - 1;
         if (last / 8 >= static_cast<int>(std::min<std::size_t>(data.size(), 8)))

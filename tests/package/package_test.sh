@@ -52,7 +52,7 @@ done
 desktop="$root/usr/share/applications/$app_id.desktop"
 metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 for file in "$desktop" "$metainfo" "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    "$root/usr/share/doc/tarnivolator/README.md"; do
+    "$root/usr/share/doc/tarnivolator/README.md" "$root/usr/share/tarnivolator/fms.dbc"; do
   [[ -s "$file" ]] || fail "${file#"$root"} missing"
 done
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
