@@ -8,7 +8,7 @@
 namespace tv {
 namespace {
 
-CanFrame Can(std::uint32_t id, bool extended, std::initializer_list<std::uint8_t> data)
+CanFrame Frame8(std::uint32_t id, bool extended, std::initializer_list<std::uint8_t> data)
 {
     CanFrame frame;
     frame.id = id;
@@ -18,7 +18,7 @@ CanFrame Can(std::uint32_t id, bool extended, std::initializer_list<std::uint8_t
     return frame;
 }
 
-SignalDefinition Signal(const char* name, int startBit, int length, double factor, double offset,
+SignalDefinition Named(const char* name, int startBit, int length, double factor, double offset,
                         const char* unit)
 {
     SignalDefinition s;
@@ -33,23 +33,23 @@ SignalDefinition Signal(const char* name, int startBit, int length, double facto
 
 // An engine message (29-bit, any source) and a body message (11-bit) with a value table, a unit
 // that is no UTF-8 and a name that needs escaping in JSON.
-SignalDatabase Database()
+SignalDatabase WiperAndEngine()
 {
     MessageDefinition engine;
     engine.name = "EEC1";
     engine.id = 0x0CF00400;
     engine.extended = true;
-    engine.signals = {Signal("EngineSpeed", 24, 16, 0.125, 0, "rpm"),
-                      Signal("Torque", 16, 8, 1, -125, "%")};
+    engine.signals = {Named("EngineSpeed", 24, 16, 0.125, 0, "rpm"),
+                      Named("Torque", 16, 8, 1, -125, "%")};
     MessageDefinition body;
     body.name = "Body";
     body.id = 0x123;
     body.extended = false;
     body.length = 3;
-    SignalDefinition door = Signal("Door", 0, 2, 1, 0, "");
+    SignalDefinition door = Named("Door", 0, 2, 1, 0, "");
     door.valueNames = {{0, "Closed"}, {1, "Open \"wide\""}};
-    body.signals = {door, Signal("Temp", 8, 8, 0.5, -40, "\xB0" "C"),
-                    Signal("Far", 16, 16, 1, 0, "km")};  // beyond a 3-byte frame
+    body.signals = {door, Named("Temp", 8, 8, 0.5, -40, "\xB0" "C"),
+                    Named("Far", 16, 16, 1, 0, "km")};  // beyond a 3-byte frame
     SignalDatabase database;
     database.Add({engine, body});
     return database;
@@ -58,9 +58,9 @@ SignalDatabase Database()
 TEST(NewestFramesTest, KeepsTheNewestFramePerIdentifierAndSaysWhichChanged)
 {
     NewestFrames frames;
-    frames.Keep(Can(0x0CF00400, true, {1, 2}));
-    frames.Keep(Can(0x400, false, {9}));
-    frames.Keep(Can(0x0CF00400, true, {3, 4}));
+    frames.Keep(Frame8(0x0CF00400, true, {1, 2}));
+    frames.Keep(Frame8(0x400, false, {9}));
+    frames.Keep(Frame8(0x0CF00400, true, {3, 4}));
     ASSERT_EQ(frames.Entries().size(), 2u);
     // 11-bit identifiers first, whatever came first.
     auto it = frames.Entries().begin();
@@ -69,9 +69,9 @@ TEST(NewestFramesTest, KeepsTheNewestFramePerIdentifierAndSaysWhichChanged)
     EXPECT_EQ(it->second.frame.bytes[0], 3);
     EXPECT_TRUE(it->second.changed);
     it->second.changed = false;
-    frames.Keep(Can(0x0CF00400, true, {3, 4}));  // the same again
+    frames.Keep(Frame8(0x0CF00400, true, {3, 4}));  // the same again
     EXPECT_FALSE(it->second.changed);
-    frames.Keep(Can(0x0CF00400, true, {3}));  // shorter
+    frames.Keep(Frame8(0x0CF00400, true, {3}));  // shorter
     EXPECT_TRUE(it->second.changed);
     frames.Clear();
     EXPECT_TRUE(frames.Entries().empty());
@@ -79,11 +79,11 @@ TEST(NewestFramesTest, KeepsTheNewestFramePerIdentifierAndSaysWhichChanged)
 
 TEST(DescribeFrameTest, NamesTheMessageAndEverySignalTheFrameHolds)
 {
-    const SignalDatabase database = Database();
+    const SignalDatabase database = WiperAndEngine();
     DecodedMessage scratch;
     MessageText text;
     // Source address 0x21: the message names none, so any source matches.
-    ASSERT_TRUE(DescribeFrame(database, Can(0x0CF00421, true, {0, 0, 150, 0x04, 0x27, 0, 0, 0}),
+    ASSERT_TRUE(DescribeFrame(database, Frame8(0x0CF00421, true, {0, 0, 150, 0x04, 0x27, 0, 0, 0}),
                               scratch, text));
     EXPECT_EQ(text.title, "EEC1 (0CF00421)");
     ASSERT_EQ(text.values.size(), 2u);
@@ -91,18 +91,18 @@ TEST(DescribeFrameTest, NamesTheMessageAndEverySignalTheFrameHolds)
     EXPECT_EQ(text.values[0].value, "1248.5 rpm");
     EXPECT_EQ(text.values[1].value, "25 %");
 
-    ASSERT_TRUE(DescribeFrame(database, Can(0x0CF00400, true, {0, 0, 0xFF, 0xFF, 0xFF}), scratch,
+    ASSERT_TRUE(DescribeFrame(database, Frame8(0x0CF00400, true, {0, 0, 0xFF, 0xFF, 0xFF}), scratch,
                               text));
     EXPECT_EQ(text.values[0].value, "not available");
     EXPECT_EQ(text.values[1].value, "not available");
 
-    ASSERT_TRUE(DescribeFrame(database, Can(0x123, false, {1, 100, 7}), scratch, text));
+    ASSERT_TRUE(DescribeFrame(database, Frame8(0x123, false, {1, 100, 7}), scratch, text));
     EXPECT_EQ(text.title, "Body (123)");
     ASSERT_EQ(text.values.size(), 2u) << "a signal beyond the frame is left out";
     EXPECT_EQ(text.values[0].value, "Open \"wide\"");
     EXPECT_EQ(text.values[1].value, "10 \xB0" "C");
 
-    EXPECT_FALSE(DescribeFrame(database, Can(0x124, false, {1}), scratch, text));
+    EXPECT_FALSE(DescribeFrame(database, Frame8(0x124, false, {1}), scratch, text));
     EXPECT_TRUE(text.title.empty());
     EXPECT_TRUE(text.values.empty());
 }
@@ -158,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodedFrameLineTest, TextAndJsonOfAKnownFrame)
 {
-    const SignalDatabase database = Database();
+    const SignalDatabase database = WiperAndEngine();
     DecodedMessage decoded;
-    const CanFrame engine = Can(0x0CF00400, true, {0, 0, 0xFE, 0x04, 0x27, 0, 0, 0});
+    const CanFrame engine = Frame8(0x0CF00400, true, {0, 0, 0xFE, 0x04, 0x27, 0, 0, 0});
     ASSERT_TRUE(database.Decode(engine.id, engine.extended, engine.Data(), decoded));
     EXPECT_EQ(DecodedFrameText(1436509052249713, engine, decoded),
               "1436509052.249713 0CF00400 EEC1 EngineSpeed=1248.5 rpm; Torque=error");
@@ -170,7 +170,7 @@ TEST(DecodedFrameLineTest, TextAndJsonOfAKnownFrame)
               "{\"name\": \"EngineSpeed\", \"value\": 1248.5, \"unit\": \"rpm\"}, "
               "{\"name\": \"Torque\", \"value\": null, \"unit\": \"%\", \"state\": \"error\"}]}");
 
-    const CanFrame body = Can(0x123, false, {1, 100, 7});
+    const CanFrame body = Frame8(0x123, false, {1, 100, 7});
     ASSERT_TRUE(database.Decode(body.id, body.extended, body.Data(), decoded));
     EXPECT_EQ(DecodedFrameText(1, body, decoded),
               "0.000001 123 Body Door=Open \"wide\"; Temp=10 \xB0" "C");
@@ -183,15 +183,15 @@ TEST(DecodedFrameLineTest, TextAndJsonOfAKnownFrame)
 
 TEST(DecodedFrameLineTest, AFrameNoDatabaseKnowsShowsItsData)
 {
-    const SignalDatabase database = Database();
+    const SignalDatabase database = WiperAndEngine();
     DecodedMessage decoded;
-    const CanFrame unknown = Can(0x18FEF1EE, true, {0x12, 0xAB});
+    const CanFrame unknown = Frame8(0x18FEF1EE, true, {0x12, 0xAB});
     EXPECT_FALSE(database.Decode(unknown.id, unknown.extended, unknown.Data(), decoded));
     EXPECT_EQ(DecodedFrameText(2000000, unknown, decoded), "2.000000 18FEF1EE (unknown) 12 AB");
     EXPECT_EQ(DecodedFrameJson(2000000, unknown, decoded),
               "{\"time\": 2.000000, \"id\": \"18FEF1EE\", \"extended\": true, \"message\": null, "
               "\"signals\": []}");
-    const CanFrame empty = Can(0x7FF, false, {});
+    const CanFrame empty = Frame8(0x7FF, false, {});
     EXPECT_EQ(DecodedFrameText(0, empty, decoded), "0.000000 7FF (unknown)");
 }
 

@@ -121,7 +121,8 @@ TEST_F(SignalsViewTest, ALoadedDbcAddsAndOverridesMessagesAndIsRememberedAcrossA
     // The built-in database knows the engine; the wiper is left out.
     ASSERT_TRUE(WaitUntil([&] { return tree->topLevelItemCount() == 1; }));
     EXPECT_EQ(Titles(tree), QStringList{"EEC1 (0CF00400)"});
-    EXPECT_EQ(Values(tree->topLevelItem(0)), QStringList{"EngineSpeed=1248.5 rpm"});
+    EXPECT_TRUE(Values(tree->topLevelItem(0)).contains("EngineSpeed=1248.5 rpm"))
+        << Values(tree->topLevelItem(0)).join("|").toStdString();
     EXPECT_EQ(Rows().size(), 1 + 2) << "the list shows every identifier as before";
 
     LoadDbc(dbc);
@@ -250,7 +251,7 @@ protected:
     CanBusPage* page = nullptr;
 };
 
-TEST_F(SignalsOfTheTruckTest, TheEngineSpeedIsShownByNameInRpm)
+TEST_F(SignalsOfTheTruckTest, EngineSpeedVehicleSpeedAndFuelLevelAreShownByName)
 {
     auto* tree = Find<QTreeWidget>(page, "SignalsView");
     ASSERT_NE(tree, nullptr);
@@ -262,17 +263,26 @@ TEST_F(SignalsOfTheTruckTest, TheEngineSpeedIsShownByNameInRpm)
     QTest::mouseClick(popup->Button1, Qt::LeftButton);
     device->With([](sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 600; });
 
-    const QRegularExpression rpm("^EngineSpeed=\\d+(\\.\\d+)? rpm$");
-    const auto engineSpeed = [&]() -> QString {
+    // The signal's value under its message, as "name=value".
+    const auto shown = [&](const QString& message, const QString& signal) -> QString {
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            if (tree->topLevelItem(i)->text(0).startsWith("EEC1 (0CF004"))
+            if (tree->topLevelItem(i)->text(0).startsWith(message + " ("))
                 for (const QString& value : Values(tree->topLevelItem(i)))
-                    if (value.startsWith("EngineSpeed="))
+                    if (value.startsWith(signal + "="))
                         return value;
         return {};
     };
-    ASSERT_TRUE(WaitUntil([&] { return rpm.match(engineSpeed()).hasMatch(); }))
-        << engineSpeed().toStdString() << " in " << Titles(tree).join("|").toStdString();
+    const QRegularExpression rpm("^EngineSpeed=\\d+(\\.\\d+)? rpm$");
+    const QRegularExpression kmh("^WheelBasedVehicleSpeed=\\d+(\\.\\d+)? km/h$");
+    const QRegularExpression fuel("^FuelLevel1=\\d+(\\.\\d+)? %$");
+    const auto engineSpeed = [&] { return shown("EEC1", "EngineSpeed"); };
+    ASSERT_TRUE(WaitUntil([&] {
+        return rpm.match(engineSpeed()).hasMatch() &&
+               kmh.match(shown("CCVS", "WheelBasedVehicleSpeed")).hasMatch() &&
+               fuel.match(shown("DD", "FuelLevel1")).hasMatch();
+    })) << engineSpeed().toStdString() << " " << shown("CCVS", "WheelBasedVehicleSpeed").toStdString()
+        << " " << shown("DD", "FuelLevel1").toStdString() << " in "
+        << Titles(tree).join("|").toStdString();
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     // Every row is a message some database knows: the list shows the rest.
     EXPECT_LT(tree->topLevelItemCount(), page->ListBox1->count() - 1);
