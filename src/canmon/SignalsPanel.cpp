@@ -6,14 +6,17 @@
 #include "canmon/SignalDatabase.h"
 #include "canmon/SignalsPanel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +38,42 @@ QString NativePath(const std::string& path)
 {
     return QDir::toNativeSeparators(Text(path));
 }
+
+// Draws a cell as plain text on one line, elided at its end: the style's text layout made
+// repainting the changing values most of the view's cost on a busy bus.
+class PlainCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* widget = item.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+        const QRect area =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
+        const QFontMetrics metrics(item.font);
+        const QPalette::ColorGroup group =
+            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        painter->save();
+        painter->setFont(item.font);
+        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        painter->setClipRect(area);
+        const QString shown = metrics.horizontalAdvance(text) <= area.width()
+                                  ? text
+                                  : metrics.elidedText(text, Qt::ElideRight, area.width());
+        painter->drawText(QPoint(area.left(), area.top() + (area.height() + metrics.ascent() -
+                                                             metrics.descent()) / 2),
+                          shown);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -68,6 +107,7 @@ SignalsPanel::SignalsPanel(ProgramContext& context, QWidget* parent)
     SignalsView->setFocusPolicy(Qt::NoFocus);
     SignalsView->header()->setStretchLastSection(true);
     SignalsView->setColumnWidth(0, 320);
+    SignalsView->setItemDelegate(new PlainCellDelegate(SignalsView));
 
     LoadDbc = new QPushButton(QStringLiteral("Load DBC..."), this);
     LoadDbc->setObjectName(QStringLiteral("LoadDbc"));
@@ -245,30 +285,59 @@ void SignalsPanel::Clear()
 
 void SignalsPanel::Refresh()
 {
+    bool titlesChanged = false;
     for (auto& [key, entry] : frames_.Entries()) {
         if (!entry.changed)
             continue;
         entry.changed = false;
         if (DescribeFrame(data_->database, entry.frame, data_->scratch, data_->text))
-            ShowRow(key, data_->text);
+            titlesChanged |= ShowRow(key, data_->text);
         else if (data_->rows.count(key))
             RemoveRow(key);
     }
+    if (titlesChanged)
+        SortRows();
 }
 
-void SignalsPanel::ShowRow(std::uint32_t key, const MessageText& text)
+void SignalsPanel::SortRows()
+{
+    // By message name, so that a message is found where its name says; rarely needed (a new
+    // identifier, another database), so the rows are simply put back in order.
+    std::vector<const Data::Row*> rows;
+    for (const auto& [key, row] : data_->rows)
+        rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const Data::Row* a, const Data::Row* b) {
+        return a->shown.title < b->shown.title;
+    });
+    bool inOrder = true;
+    for (std::size_t i = 0; i < rows.size() && inOrder; ++i)
+        inOrder = SignalsView->topLevelItem(static_cast<int>(i)) == rows[i]->item;
+    if (inOrder)
+        return;
+    std::vector<bool> expanded;
+    for (const Data::Row* row : rows)
+        expanded.push_back(row->item->isExpanded());
+    while (SignalsView->topLevelItemCount() > 0)
+        SignalsView->takeTopLevelItem(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SignalsView->addTopLevelItem(rows[i]->item);
+        rows[i]->item->setExpanded(expanded[i]);
+    }
+}
+
+bool SignalsPanel::ShowRow(std::uint32_t key, const MessageText& text)
 {
     auto found = data_->rows.find(key);
     if (found == data_->rows.end()) {
-        const int index = static_cast<int>(std::distance(data_->rows.begin(), data_->rows.lower_bound(key)));
         Data::Row row;
         row.item = new QTreeWidgetItem;
-        SignalsView->insertTopLevelItem(index, row.item);
+        SignalsView->addTopLevelItem(row.item);
         row.item->setExpanded(true);
         found = data_->rows.emplace(key, std::move(row)).first;
     }
     Data::Row& row = found->second;
-    if (row.item->text(0).isEmpty() || row.shown.title != text.title)
+    const bool titleChanged = row.shown.title != text.title;
+    if (titleChanged)
         row.item->setText(0, Text(text.title));
     while (row.item->childCount() > static_cast<int>(text.values.size()))
         delete row.item->takeChild(row.item->childCount() - 1);
@@ -289,6 +358,7 @@ void SignalsPanel::ShowRow(std::uint32_t key, const MessageText& text)
             child->setText(1, Text(signal.value));
     }
     row.shown = text;
+    return titleChanged;
 }
 
 void SignalsPanel::RemoveRow(std::uint32_t key)

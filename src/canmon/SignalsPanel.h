@@ -1,6 +1,6 @@
 #pragma once
 // The CAN page's "Signals" view: the newest frame of every identifier that a signal database
-// knows, by message and signal name, and the signal databases in use: the FMS database built in
+// knows, by message and signal name in the order of the message names, and the signal databases in use: the FMS database built in
 // and the DBC files the user loaded, which are remembered in their own file beside the settings
 // file.
 // The signal database's own headers stay out of here: Qt's `signals` keyword spoils them.
@@ -58,7 +58,9 @@ private:
     void ShowNotes();
     // Writes the list file; the system's reason when it cannot be written.
     QString WriteList() const;
-    void ShowRow(std::uint32_t key, const MessageText& text);
+    // True when the row is new or its title changed: the order may have to change.
+    bool ShowRow(std::uint32_t key, const MessageText& text);
+    void SortRows();
     void RemoveRow(std::uint32_t key);
 
     ProgramContext& context_;

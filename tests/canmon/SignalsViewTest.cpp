@@ -129,7 +129,7 @@ TEST_F(SignalsViewTest, ALoadedDbcAddsAndOverridesMessagesAndIsRememberedAcrossA
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].filter, "Signal database (*.dbc)");
-    EXPECT_EQ(Titles(tree), (QStringList{"Wiper (321)", "EngineOverride (0CF00400)"}));
+    EXPECT_EQ(Titles(tree), (QStringList{"EngineOverride (0CF00400)", "Wiper (321)"}));
     EXPECT_EQ(Values(MessageRow(tree, "Wiper (321)")), (QStringList{"Speed=7 steps", "Mode=2"}));
     EXPECT_EQ(Values(MessageRow(tree, "EngineOverride (0CF00400)")),
               QStringList{"Speed=1248.5 rpm"});
@@ -139,7 +139,7 @@ TEST_F(SignalsViewTest, ALoadedDbcAddsAndOverridesMessagesAndIsRememberedAcrossA
 
     Click(page->start_LOG_mode);
     ASSERT_EQ(page->start_LOG_mode->text(), "CONNECT");
-    EXPECT_EQ(Titles(tree), (QStringList{"Wiper (321)", "EngineOverride (0CF00400)"}))
+    EXPECT_EQ(Titles(tree), (QStringList{"EngineOverride (0CF00400)", "Wiper (321)"}))
         << "the view stays after DISCONNECT";
 
     Restart();
@@ -284,6 +284,9 @@ TEST_F(SignalsOfTheTruckTest, EngineSpeedVehicleSpeedAndFuelLevelAreShownByName)
         << " " << shown("DD", "FuelLevel1").toStdString() << " in "
         << Titles(tree).join("|").toStdString();
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    QStringList byName = Titles(tree);
+    byName.sort();
+    EXPECT_EQ(Titles(tree), byName) << "the messages in the order of their names";
     // Every row is a message some database knows: the list shows the rest.
     EXPECT_LT(tree->topLevelItemCount(), page->ListBox1->count() - 1);
 
