@@ -1,6 +1,6 @@
-// Decoding CAN frames by the built-in FMS database. A busy truck bus carries a few thousand frames a
-// second; the decoder should manage at least 1,000,000 so that decoding a long log file or a
-// saturated line is never what the user waits for.
+// Decoding CAN frames by the built-in FMS database. A busy truck bus carries a few thousand
+// frames a second; the decoder should manage at least 1,000,000 so that decoding a long log file
+// or a saturated line is never what the user waits for.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -36,8 +36,8 @@ std::vector<CanFrame> FmsTraffic(const std::vector<MessageDefinition>& messages)
         if (pick < 75 && !ids.empty()) {
             f.extended = true;
             const std::uint32_t senders[] = {0x00, 0x03, 0x17, 0x21, 0xEE};
-            f.id = (ids[random() % ids.size()] & 0x03FFFF00u) | (random() % 2 ? 0x18000000u : 0x0C000000u) |
-                   senders[random() % 5];
+            const std::uint32_t priority = random() % 2 ? 0x18000000u : 0x0C000000u;
+            f.id = (ids[random() % ids.size()] & 0x03FFFF00u) | priority | senders[random() % 5];
         } else if (pick < 90) {
             f.extended = true;
             f.id = 0x18FF0000u | static_cast<std::uint32_t>(random() % 0xFFFF);  // proprietary

@@ -45,14 +45,6 @@ int FrameLength(const CanMessage& m)
     return (m.extended ? 5 : 3) + 8 + 1;
 }
 
-double NaturalRate()
-{
-    double rate = 0;
-    for (const CanMessage& m : TruckMessages())
-        rate += 1000.0 / m.periodMs;
-    return rate;
-}
-
 }  // namespace
 
 const std::vector<CanMessage>& TruckMessages()
@@ -191,6 +183,14 @@ std::string BusReportFrame(const BusReport& report)
     return BuildStreamFrame(false, ServiceFrameId, std::string_view(data, 6));
 }
 
+double CanTraffic::StandardRate()
+{
+    double rate = 0;
+    for (const CanMessage& m : TruckMessages())
+        rate += 1000.0 / m.periodMs;
+    return rate;
+}
+
 double CanTraffic::EffectiveRate(double framesPerSecond, int lineRate, double lineShare)
 {
     if (!(framesPerSecond > 0) || lineRate <= 0)
@@ -222,7 +222,7 @@ std::string CanTraffic::Due(Clock::time_point now, double framesPerSecond, int l
     const auto& messages = TruckMessages();
     if (rate <= 0 || next_.size() != messages.size())
         return {};
-    const double scale = NaturalRate() / rate;
+    const double scale = StandardRate() / rate;
     std::string out;
     while (out.size() < maxBytes) {
         const auto earliest = std::min_element(next_.begin(), next_.end());

@@ -45,6 +45,8 @@ public:
                     const VehicleState& vehicle, const StoredData& stored, std::size_t maxBytes);
     // The rate actually used for a chosen rate at a line rate.
     static double EffectiveRate(double framesPerSecond, int lineRate, double lineShare = 0.9);
+    // The rate at which every message keeps its own period, as on the truck's bus.
+    static double StandardRate();
 
 private:
     std::vector<Clock::time_point> next_;

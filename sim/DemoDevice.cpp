@@ -1,5 +1,7 @@
 #include "sim/DemoDevice.h"
 
+#include "sim/CanTraffic.h"
+
 namespace tv::sim {
 
 DeviceOptions DemoDevice::DemoOptions()
@@ -10,7 +12,8 @@ DeviceOptions DemoDevice::DemoOptions()
     options.busReport = BusReport{0x1, 250, 0};
     // Like a real device: at any other rate the program's bytes are noise to it.
     options.strictBaud = true;
-    options.logFramesPerSecond = 150;
+    // Each message at its own period, so that the demo's bus looks like a truck's.
+    options.logFramesPerSecond = CanTraffic::StandardRate();
     options.seed = 20;  // the truck pulls away as the demo starts
     // A truck with a history.
     options.stored.t2[DistanceKm] = 184302.455;

@@ -20,7 +20,8 @@ public:
     DemoDevice& operator=(const DemoDevice&) = delete;
 
     // The options of the demo: Spreadsheet, T1, T2, T5, T6, T7 and Tx frames on, a 250K
-    // network on the CAN1 wires, 150 CAN frames a second, strict about the baud rate.
+    // network on the CAN1 wires, CAN traffic with each message at its own period (about 200
+    // frames a second), strict about the baud rate.
     static DeviceOptions DemoOptions();
 
     // The port to open, for example /dev/pts/5.

@@ -205,8 +205,9 @@ Options:
   --set COMMAND           set a stored setting with a configuration command as the program
                           sends it, without "#" (for example sint,2,5,0,0,0,0,0,0,0,10 or
                           sfx,%0D%0A); may be given several times
-  --log-rate N            CAN frames per second in LOG mode (default 150; 0 for a silent bus);
-                          never more than the line carries
+  --log-rate N            CAN frames per second in LOG mode (default 150, with --demo each
+                          message at its own period; 0 for a silent bus); never more than the
+                          line carries
   --bus-report S,C,P      the bus report: state S (0x0..0xF), CAN1 speed C and ORVEXpad speed P
                           in kbit/s (default 0x1,250,0)
   --bus-report none       send no bus report (firmware without the feature)

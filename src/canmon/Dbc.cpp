@@ -34,11 +34,17 @@ struct Token {
     bool lastOnLine = false;
     bool atColumnZero = false;
 
-    bool Is(char punct) const { return kind == Kind::Punct && text.size() == 1 && text[0] == punct; }
+    bool Is(char punct) const
+    {
+        return kind == Kind::Punct && text.size() == 1 && text[0] == punct;
+    }
     bool IsWord(std::string_view word) const { return kind == Kind::Word && text == word; }
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 bool IsPunct(char c) { return std::string_view(":|@()[],;").find(c) != std::string_view::npos; }
 
 class Lexer {
@@ -144,7 +150,8 @@ std::optional<double> RealOf(std::string_view word)
         word.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc{} || end != word.data() + word.size() || word.empty() || !std::isfinite(value))
+    if (ec != std::errc{} || end != word.data() + word.size() || word.empty() ||
+        !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -195,7 +202,8 @@ private:
         if (keyword.kind == Token::Kind::OpenString)
             throw Malformed{keyword.line, "a quoted text is not closed"};
         if (keyword.kind != Token::Kind::Word)
-            throw Malformed{keyword.line, "a keyword was expected, not \"" + std::string(keyword.text) + "\""};
+            throw Malformed{keyword.line,
+                            "a keyword was expected, not \"" + std::string(keyword.text) + "\""};
         const std::string_view k = keyword.text;
         if (k == "VERSION" || k == "BS_" || k == "BU_")
             SkipRestOfLine(keyword.endLine);
@@ -309,7 +317,10 @@ private:
         return *value;
     }
 
-    void Note(std::string text) { result_.skipped.push_back(DbcNote{line_, LineText(line_, text)}); }
+    void Note(const std::string& text)
+    {
+        result_.skipped.push_back(DbcNote{line_, LineText(line_, text)});
+    }
 
     // ---- messages and signals ----
 
@@ -337,7 +348,8 @@ private:
             Fail("BO_ identifier " + std::to_string(fileId) +
                  " is neither an 11-bit identifier nor a 29-bit one with bit 31 set");
         if (length < 0 || length > 64)
-            Fail("BO_ " + name + " has length " + std::to_string(length) + "; 0 to 64 bytes are possible");
+            Fail("BO_ " + name + " has length " + std::to_string(length) +
+                 "; 0 to 64 bytes are possible");
         if (++messageCount_ > MaxDbcMessages)
             Fail("the file has more than " + std::to_string(MaxDbcMessages) + " messages");
         if (!messageIndex_.emplace(fileId, messages_.size()).second)
@@ -357,7 +369,8 @@ private:
     {
         if (!current_ && !inIndependentSignals_)
             Fail("SG_ before any BO_ message");
-        std::string form = "SG_ needs name : start|length@order sign (factor,offset) [minimum|maximum] \"unit\"";
+        std::string form =
+            "SG_ needs name : start|length@order sign (factor,offset) [minimum|maximum] \"unit\"";
         SignalDefinition s;
         s.name = ExpectWord(form);
         form = "SG_ " + s.name + " needs ";
@@ -463,7 +476,8 @@ private:
                  ", which the file does not define");
         return &it->second;
     }
-    SignalDefinition* SignalNamed(std::uint32_t fileId, std::string_view name, std::string_view keyword)
+    SignalDefinition* SignalNamed(std::uint32_t fileId, std::string_view name,
+                                  std::string_view keyword)
     {
         const std::size_t* message = MessageNamed(fileId, keyword);
         if (!message)
@@ -483,7 +497,8 @@ private:
 
     void ValueTable()
     {
-        const std::string form = "VAL_ needs identifier signal and value \"text\" pairs ending in ;";
+        const std::string form =
+            "VAL_ needs identifier signal and value \"text\" pairs ending in ;";
         if (lex_.Peek().kind == Token::Kind::Word && !IntegerOf<std::uint32_t>(lex_.Peek().text)) {
             Note("VAL_ of an environment variable is not used for decoding; skipped");
             SkipStatement();
@@ -591,9 +606,10 @@ private:
 
     void KeepDecodableSignals(MessageDefinition& m, PendingMessage& p)
     {
-        const auto multiplexors = std::count_if(m.signals.begin(), m.signals.end(), [](const auto& s) {
-            return s.multiplex == SignalDefinition::Multiplex::Multiplexor;
-        });
+        const auto multiplexors =
+            std::count_if(m.signals.begin(), m.signals.end(), [](const auto& s) {
+                return s.multiplex == SignalDefinition::Multiplex::Multiplexor;
+            });
         // With several multiplexors no one knows which selects what: every multiplexed signal goes.
         if (p.extendedMultiplexing || multiplexors > 1) {
             for (std::size_t i = 0; i < m.signals.size(); ++i)
@@ -613,7 +629,8 @@ private:
             m.skippedNotes.push_back("signal " + name + " left out: " + why);
             const int line = p.signals[i].line;
             result_.skipped.push_back(DbcNote{
-                line, LineText(line, "signal " + name + " of message " + m.name + " left out: " + why)});
+                line,
+                LineText(line, "signal " + name + " of message " + m.name + " left out: " + why)});
         }
         m.signals = std::move(kept);
     }

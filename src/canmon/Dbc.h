@@ -3,10 +3,11 @@
 // value tables (VAL_), comments (CM_) and the repetition attribute (BA_ "GenMsgCycleTime").
 // Everything else is skipped, each with its line number. Numbers are read the same in every locale.
 //
-// What is never decoded, rather than decoded wrongly, is left out with a note: a signal reaching
-// beyond its message (or beyond the 8 bytes of a CAN frame), of length 0 or above 64 bits, holding a
-// floating-point number (SIG_VALTYPE_), and the multiplexed signals of a message with more than one
-// multiplexor (SG_MUL_VAL_, a signal both multiplexed and multiplexor like "m3M").
+// What cannot be decoded right is left out with a note rather than decoded wrongly: a signal
+// reaching beyond its message (or beyond the 8 bytes of a CAN frame), of length 0 or above 64 bits,
+// holding a floating-point number (SIG_VALTYPE_), and the multiplexed signals of a message with
+// extended multiplexing (SG_MUL_VAL_, a signal both multiplexed and multiplexor like "m3M", or
+// several multiplexors).
 //
 // Source addresses: a 29-bit message names its source address (`sourceAddressNamed`) exactly when
 // the same file holds another 29-bit message of the same parameter group number; then each of them

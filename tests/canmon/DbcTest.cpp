@@ -93,7 +93,8 @@ TEST(ReadDbc, ReadsMessagesSignalsValueTablesCommentsAndRepetition)
     EXPECT_EQ(eec1.length, 8);
     EXPECT_EQ(eec1.cycleTimeMs, 20);
     EXPECT_FALSE(eec1.sourceAddressNamed);
-    EXPECT_EQ(eec1.comment, "Electronic Engine Controller 1,\nsent by the \"engine\"; see \\ below");
+    EXPECT_EQ(eec1.comment,
+              "Electronic Engine Controller 1,\nsent by the \"engine\"; see \\ below");
     ASSERT_EQ(eec1.signals.size(), 2u);
     const SignalDefinition& speed = eec1.signals[1];
     EXPECT_EQ(speed.name, "EngineSpeed");
@@ -159,7 +160,8 @@ TEST_P(ReadDbcMalformed, FailsWithTheLineAndWhatIsWrong)
 }
 
 #define DBC_HEAD "VERSION \"\"\n\nBU_: A\n\n"
-#define DBC_EEC1 "BO_ 2364540158 EEC1: 8 A\n SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" A\n"
+#define DBC_EEC1 \
+    "BO_ 2364540158 EEC1: 8 A\n SG_ EngineSpeed : 24|16@1+ (0.125,0) [0|8031.875] \"rpm\" A\n"
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadDbcMalformed,
@@ -182,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 7: BO_ 2364540158 is defined twice"},
         MalformedCase{"SignalWithoutPosition", DBC_HEAD DBC_EEC1 " SG_ B : (1,0) [0|0] \"\" A\n", 7,
                       "line 7: SG_ B needs start|length@order sign, like 24|16@1+"},
-        MalformedCase{"SignalByteOrderTwo", DBC_HEAD DBC_EEC1 " SG_ B : 0|8@2+ (1,0) [0|0] \"\" A\n",
-                      7, "line 7: SG_ B needs start|length@order sign, like 24|16@1+"},
+        MalformedCase{"SignalByteOrderTwo",
+                      DBC_HEAD DBC_EEC1 " SG_ B : 0|8@2+ (1,0) [0|0] \"\" A\n", 7,
+                      "line 7: SG_ B needs start|length@order sign, like 24|16@1+"},
         MalformedCase{"SignalFactorWithDecimalComma",
                       DBC_HEAD DBC_EEC1 " SG_ B : 0|8@1+ (0,5;0) [0|0] \"\" A\n", 7,
                       "line 7: SG_ B needs (factor,offset)"},
@@ -191,12 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 7: SG_ B needs [minimum|maximum]"},
         MalformedCase{"SignalWithoutUnit", DBC_HEAD DBC_EEC1 " SG_ B : 0|8@1+ (1,0) [0|0] A\n", 7,
                       "line 7: SG_ B needs its unit in quotes"},
-        MalformedCase{"SignalMultiplexWord", DBC_HEAD DBC_EEC1 " SG_ B x1 : 0|8@1+ (1,0) [0|0] \"\" A\n",
-                      7, "line 7: SG_ B needs M or m<number> before the colon, not x1"},
-        MalformedCase{"SignalTwice", DBC_HEAD DBC_EEC1 " SG_ EngineSpeed : 0|8@1+ (1,0) [0|0] \"\" A\n",
-                      7, "line 7: SG_ EngineSpeed is defined twice in message EEC1"},
-        MalformedCase{"ValueTableOfUnknownMessage", DBC_HEAD DBC_EEC1 "\nVAL_ 100 EngineSpeed 0 \"x\" ;\n",
-                      8, "line 8: VAL_ names message 100, which the file does not define"},
+        MalformedCase{"SignalMultiplexWord",
+                      DBC_HEAD DBC_EEC1 " SG_ B x1 : 0|8@1+ (1,0) [0|0] \"\" A\n", 7,
+                      "line 7: SG_ B needs M or m<number> before the colon, not x1"},
+        MalformedCase{"SignalTwice",
+                      DBC_HEAD DBC_EEC1 " SG_ EngineSpeed : 0|8@1+ (1,0) [0|0] \"\" A\n", 7,
+                      "line 7: SG_ EngineSpeed is defined twice in message EEC1"},
+        MalformedCase{"ValueTableOfUnknownMessage",
+                      DBC_HEAD DBC_EEC1 "\nVAL_ 100 EngineSpeed 0 \"x\" ;\n", 8,
+                      "line 8: VAL_ names message 100, which the file does not define"},
         MalformedCase{"ValueTableOfUnknownSignal",
                       DBC_HEAD DBC_EEC1 "\nVAL_ 2364540158 Speed 0 \"x\" ;\n", 8,
                       "line 8: VAL_ names signal Speed, which message EEC1 does not have"},
@@ -208,13 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 8: VAL_ needs identifier signal and value \"text\" pairs ending in ;"},
         MalformedCase{"CommentOfUnknownMessage", DBC_HEAD DBC_EEC1 "\nCM_ BO_ 100 \"x\";\n", 8,
                       "line 8: CM_ BO_ names message 100, which the file does not define"},
-        MalformedCase{"CommentOfUnknownSignal", DBC_HEAD DBC_EEC1 "\nCM_ SG_ 2364540158 Rpm \"x\";\n",
-                      8, "line 8: CM_ SG_ names signal Rpm, which message EEC1 does not have"},
+        MalformedCase{"CommentOfUnknownSignal",
+                      DBC_HEAD DBC_EEC1 "\nCM_ SG_ 2364540158 Rpm \"x\";\n", 8,
+                      "line 8: CM_ SG_ names signal Rpm, which message EEC1 does not have"},
         MalformedCase{"CommentWithoutSemicolon", DBC_HEAD DBC_EEC1 "\nCM_ \"x\"\nCM_ \"y\";\n", 8,
                       "line 8: CM_ needs a quoted comment ending in ;"},
         // the line where the quote opens, not where the file ends
         MalformedCase{"CommentNotClosed",
-                      DBC_HEAD DBC_EEC1 "\nCM_ SG_ 2364540158 EngineSpeed \"x;\n\nBO_ 1 B: 8 A\n", 8,
+                      DBC_HEAD DBC_EEC1
+                      "\nCM_ SG_ 2364540158 EngineSpeed \"x;\n\nBO_ 1 B: 8 A\n",
+                      8,
                       "line 8: a quoted text is not closed"},
         MalformedCase{"CycleTimeNotANumber",
                       DBC_HEAD DBC_EEC1 "\nBA_ \"GenMsgCycleTime\" BO_ 2364540158 fast;\n", 8,
@@ -222,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"CycleTimeOfUnknownMessage",
                       DBC_HEAD DBC_EEC1 "\nBA_ \"GenMsgCycleTime\" BO_ 7 10;\n", 8,
                       "line 8: BA_ names message 7, which the file does not define"},
-        MalformedCase{"AttributeNameNotQuoted", DBC_HEAD DBC_EEC1 "\nBA_ GenMsgCycleTime BO_ 7 10;\n",
-                      8, "line 8: BA_ needs a quoted attribute name"},
+        MalformedCase{"AttributeNameNotQuoted",
+                      DBC_HEAD DBC_EEC1 "\nBA_ GenMsgCycleTime BO_ 7 10;\n", 8,
+                      "line 8: BA_ needs a quoted attribute name"},
         MalformedCase{"NoKeyword", DBC_HEAD DBC_EEC1 "\n(1,0)\n", 8,
                       "line 8: a keyword was expected, not \"(\""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -250,7 +260,8 @@ TEST(ReadDbc, RefusesAFileLargerThanTheBound)
     const DbcResult result = ReadDbc(std::string_view(huge.get(), MaxDbcBytes + 1));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.line, 0);
-    EXPECT_EQ(result.error.text, "the file is larger than 16 MB, the most a signal database may have");
+    EXPECT_EQ(result.error.text,
+              "the file is larger than 16 MB, the most a signal database may have");
 }
 
 TEST(ReadDbc, RefusesMoreMessagesThanTheBound)

@@ -52,7 +52,7 @@ TEST(FmsDatabase, HoldsTheStandardsMessagesEachOnceWithItsRepetitionRate)
         EXPECT_FALSE(m.signals.empty()) << m.name;
         EXPECT_FALSE(m.comment.empty()) << m.name;
         EXPECT_TRUE(names.insert(m.name).second) << m.name << " twice";
-        EXPECT_TRUE(groups.insert(ParameterGroupNumber(m.id)).second) << m.name << ": its PGN twice";
+        EXPECT_TRUE(groups.insert(ParameterGroupNumber(m.id)).second) << m.name << ": PGN twice";
     }
     for (const char* name : {"EEC1", "EEC2", "CCVS", "LFE", "LFC", "HRLFC", "DD", "ET1", "AMB",
                              "HOURS", "VDHR", "VW", "TCO1", "ETC2", "EBC1", "SERV", "FMS1",

@@ -45,7 +45,8 @@ MessageDefinition Message(const char* name, std::uint32_t id, bool extended,
 }
 
 // One signal of one message, decoded from one frame.
-DecodedSignal DecodeOne(const SignalDefinition& signal, bool extended, std::span<const std::uint8_t> data)
+DecodedSignal DecodeOne(const SignalDefinition& signal, bool extended,
+                        std::span<const std::uint8_t> data)
 {
     SignalDatabase db;
     const std::uint32_t id = extended ? 0x18FEF100 : 0x123;
@@ -76,8 +77,9 @@ TEST_P(DecodeSignalTest, TakesTheBitsAndScalesThem)
     const DecodedSignal d = DecodeOne(c.signal, c.extended, Data(c.data));
     EXPECT_EQ(d.state, c.state);
     EXPECT_EQ(d.raw, c.raw);
-    if (c.state == SignalState::Value)
+    if (c.state == SignalState::Value) {
         EXPECT_DOUBLE_EQ(d.value, c.value);
+    }
 }
 
 constexpr auto Intel = ByteOrder::Intel;
@@ -167,7 +169,8 @@ TEST(SignalDatabase, KnowsTheReservedEncodingsOfJ1939Parameters)
         EXPECT_EQ(j1939.state, c.state) << c.length << " bits, raw " << std::hex << c.raw;
         EXPECT_EQ(j1939.raw, c.raw);
         const DecodedSignal standard = DecodeOne(s, false, data);
-        EXPECT_EQ(standard.state, SignalState::Value) << c.length << " bits, raw " << std::hex << c.raw;
+        EXPECT_EQ(standard.state, SignalState::Value)
+            << c.length << " bits, raw " << std::hex << c.raw;
         EXPECT_DOUBLE_EQ(standard.value, static_cast<double>(c.raw));
     }
 }
@@ -303,7 +306,8 @@ TEST(SignalDatabase, ShowsTheValueTablesText)
     const auto texts = [&](std::string_view hex) {
         DecodedMessage out;
         EXPECT_TRUE(db.Decode(0x18FEF100, true, Data(hex), out));
-        return std::vector<std::string>{SignalValueText(out.signals[0]), SignalValueText(out.signals[1])};
+        return std::vector<std::string>{SignalValueText(out.signals[0]),
+                                        SignalValueText(out.signals[1])};
     };
     EXPECT_EQ(texts("FD FF"), (std::vector<std::string>{"On", "Reverse"}));
     EXPECT_EQ(texts("FC 00"), (std::vector<std::string>{"Off", "Neutral"}));

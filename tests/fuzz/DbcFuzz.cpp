@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckMessage(m);
         if (m.extended) {
             const std::uint32_t pgn = tv::ParameterGroupNumber(m.id);
-            FUZZ_CHECK(groupsAndSenders.insert(std::uint64_t{pgn} << 8 | tv::SourceAddress(m.id)).second);
+            const std::uint64_t key = std::uint64_t{pgn} << 8 | tv::SourceAddress(m.id);
+            FUZZ_CHECK(groupsAndSenders.insert(key).second);
             groups.insert(pgn);
         }
     }

@@ -1,17 +1,20 @@
 // LOG-mode traffic against FMS Mode: the CAN frames of one device, decoded offline with the FMS
-// database the program ships, carry the values that its twin prints in T1 and T2 at the same
+// database the program ships, carry the values that its twin prints in T1, T2 and T5 at the same
 // moment. The twins share a seed and a clock, so their trucks and totals are the same at every
 // step; a frame belongs to the step in which the device made it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canmon/Dbc.h"
 #include "canmon/SignalDatabase.h"
 #include "canmon/StreamFrame.h"
+#include "sim/DemoDevice.h"
 #include "sim/OrvexDevice.h"
 
 namespace tv::sim::test {
@@ -111,9 +114,10 @@ public:
             Moment& m = moments[step];
             for (const DecodedSignal& s : decoded.signals) {
                 const std::string& message = decoded.message->name;
+                // VW carries one axle a frame, numbered in its location's high nibble.
                 if (message != "VW")
                     m.signals[message + '.' + s.signal->name] = s;
-                else if (s.signal->name == "AxleWeight")  // one axle a frame, the first signal
+                else if (s.signal->name == "AxleWeight")
                     m.signals["VW.AxleWeight." + std::to_string(decoded.signals[0].raw >> 4)] = s;
             }
         }
@@ -213,6 +217,53 @@ TEST(FmsTraffic, CarriesTheValuesFmsModePrintsAtTheSameMoment)
     for (const Agreement& a : Agreements)
         EXPECT_GE(compared[a.signal], std::string_view(a.signal).starts_with("VW.") ? 10 : 40)
             << a.signal;
+}
+
+// The program's demo shows what a truck sends, so that a coverage report over it finds every
+// message at the standard's rate.
+TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
+{
+    const DbcResult dbc = ReadDbc(BuiltInFmsDbc());
+    ASSERT_TRUE(dbc.ok) << dbc.error.text;
+    SignalDatabase database;
+    database.Add(dbc.messages);
+
+    DeviceOptions options = DemoDevice::DemoOptions();
+    options.config.repeat = {};  // the text frames do not touch the traffic
+    OrvexDevice device(options);
+    auto now = Clock::time_point{} + 1h;
+    device.Poll(now);
+    device.Receive("#LOG\r\n", now);
+    std::string out;
+    for (auto t = 0ms; t < 2000ms; t += 1ms)
+        out += device.Poll(now += 1ms);  // the bus report and the first frames
+    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
+    const std::size_t windowStart = out.size();
+    constexpr int Seconds = 30;
+    for (auto t = 0ms; t < std::chrono::seconds(Seconds); t += 1ms)
+        out += device.Poll(now += 1ms);
+
+    // The frames whose first byte came in the window.
+    std::map<std::string, int> counts;
+    for (std::size_t at = 10; at < out.size();) {
+        const std::size_t length = static_cast<unsigned char>(out[at]);
+        if (length < 5 || at + length > out.size())
+            break;
+        const auto frame = CanFrameOfStream(std::string_view(out).substr(at, length));
+        if (const MessageDefinition* m = frame ? database.Find(frame->id, frame->extended) : nullptr;
+            m && at >= windowStart)
+            ++counts[m->name];
+        at += length;
+    }
+    int checked = 0;
+    for (const MessageDefinition& m : database.Messages()) {
+        if (!counts.contains(m.name))
+            continue;  // not on this truck
+        const double expected = Seconds * 1000.0 / m.cycleTimeMs;
+        EXPECT_NEAR(counts[m.name], expected, 1 + expected * 0.02) << m.name;
+        ++checked;
+    }
+    EXPECT_GE(checked, 19);
 }
 
 }  // namespace
