@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "BenchProgram.h"
 #include "ThreadCpu.h"
@@ -20,6 +22,7 @@
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "canmon/CanBusPage.h"
+#include "canmon/SignalsPanel.h"
 #include "canmon/TForm5.h"
 #include "link/Delay.h"
 #include "sim/DemoDevice.h"
@@ -57,6 +60,9 @@ int main(int argc, char** argv)
     tv::CanBusPage* page = form1->TabSheet_can_network;
     if (const std::string failed = EnterLogMode(*form1); !failed.empty())
         return Fail("log_mode", failed);
+    // "signals": the Signals view in sight instead of the frame list, so that its rows paint.
+    if (argc > 2 && std::string_view(argv[2]) == "signals")
+        page->CanViews->setCurrentWidget(page->Signals);
 
     QElapsedTimer sinceTick;
     qint64 largestGap = 0;

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/LabeledEdit.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
+#include "canmon/SignalsPanel.h"
 #include "canmon/TForm5.h"
 #include "canmon/CanCoverage.h"
 
@@ -152,7 +154,13 @@ void CanBusPage::BuildLayout()
 
     // One column, so the page fits a 1366-pixel screen beside the window's frame.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ListBox1, 1);
+    CanViews = new QTabWidget(this);
+    CanViews->setObjectName(QStringLiteral("CanViews"));
+    CanViews->setDocumentMode(true);
+    CanViews->addTab(ListBox1, QStringLiteral("Frames"));
+    Signals = new SignalsPanel(context_, this);
+    CanViews->addTab(Signals, QStringLiteral("Signals"));
+    layout->addWidget(CanViews, 1);
     layout->addLayout(bottom);
     layout->addLayout(BuildCaptureRows());
     layout->addWidget(BuildSendGroup(), 0, Qt::AlignLeft);
@@ -175,6 +183,7 @@ TForm5* CanBusPage::Popup() const
 void CanBusPage::ResetList()
 {
     CanDisplayLines.Clear();
+    Signals->Clear();
     shownLines_.clear();
     ListBox1->clear();
     RefreshList();
@@ -200,6 +209,7 @@ void CanBusPage::RefreshList()
             shownLines_[i] = lines[i];
         }
     }
+    Signals->Refresh();
 
     rate_.Update(decoder_.Frames(), clock_.elapsed());
     const QString counts[] = {QString::number(decoder_.Frames()),
@@ -236,6 +246,8 @@ void CanBusPage::ShowFrame(const StreamFrameTexts& frame)
     const LocalDateTime& now = frameTime_;
     if (CheckBox_can_file->isChecked())
         CaptureLines.push_back(FormatCaptureLine(now, frame.raw));
+    if (const std::optional<CanFrame> can = CanFrameOfTexts(frame))
+        Signals->Keep(*can);
     if (CanDisplayLines.ShowFrame(now, frame) == CanDisplayList::Placement::Service) {
         PendingServicePayload = frame.data;
         if (!Show_can_msg.isActive())

@@ -22,11 +22,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 namespace tv {
 
 class CanCoverage;
 struct ProgramContext;
+class SignalsPanel;
 class TForm5;
 
 class CanBusPage : public QWidget, private CanStreamView {
@@ -36,6 +38,8 @@ public:
     ~CanBusPage() override;
 
     QListWidget* ListBox1;
+    QTabWidget* CanViews;    // ListBox1 and, beside it, the signals by name
+    SignalsPanel* Signals;
     QPushButton* start_LOG_mode;  // "CONNECT" / "DISCONNECT": the connection state
     QPushButton* Button10;        // "Clear"
     QLineEdit* LabeledEdit8;      // "Frames Count"

@@ -16,25 +16,10 @@
 #include "app/Windows.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/CandumpLog.h"
+#include "canmon/CaptureTime.h"
 #include "link/Delay.h"
 
 namespace tv {
-
-namespace {
-
-// The local zone's offset from UTC at the capture's first timestamp (a capture that spans a
-// change of summer time keeps the first offset).
-std::int64_t UtcOffsetAt(std::string_view firstLine)
-{
-    const auto micros = CaptureLineMicros(firstLine);
-    if (!micros)
-        return QDateTime::currentDateTime().offsetFromUtc();
-    const QDateTime local(QDate(1899, 12, 30).addDays(*micros / 86'400'000'000),
-                          QTime(0, 0).addMSecs(static_cast<int>(*micros % 86'400'000'000 / 1000)));
-    return local.offsetFromUtc();
-}
-
-}  // namespace
 
 void CanBusPage::ExportCandumpClick()
 {
@@ -104,7 +89,7 @@ void CanBusPage::ExportCandumpClick()
         const QByteArray line = in.readLine(4096);
         const std::string_view view(line.constData(), static_cast<std::size_t>(line.size()));
         if (first && CaptureLineMicros(view)) {
-            offset = UtcOffsetAt(view);
+            offset = CaptureUtcOffsetSeconds(view);
             first = false;
         }
         const CandumpExportCounts part = CaptureTextToCandump(view, offset, text);

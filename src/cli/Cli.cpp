@@ -30,10 +30,17 @@ const Command Commands[] = {
     {"set", "--port --baud --demo",
      "set (--port P | --demo) [--baud R] FILE.orx\n"
      "  Writes the file's configuration to the device; names the settings it refused."},
-    {"log", "--port --baud --demo --candump --duration -o",
-     "log (--port P | --demo) [--baud R] [--candump] [--duration S] [-o FILE]\n"
+    {"log", "--port --baud --demo --candump --decode --json --dbc --duration -o",
+     "log (--port P | --demo) [--baud R] [--candump | --decode [--json] [--dbc FILE.dbc]...]\n"
+     "    [--duration S] [-o FILE]\n"
      "  Captures the CAN traffic in LOG mode, one line a frame, until S seconds have passed or\n"
-     "  Ctrl-C; then leaves LOG mode and puts the device back in FMS Mode."},
+     "  Ctrl-C; then leaves LOG mode and puts the device back in FMS Mode. --decode writes each\n"
+     "  frame's signals by name instead, as `decode` does."},
+    {"decode", "--dbc --json",
+     "decode FILE [--dbc FILE.dbc]... [--json]\n"
+     "  Decodes a capture file or a candump log by the built-in FMS database and the --dbc\n"
+     "  files (a later one overrides), one line a frame: time, identifier, message and\n"
+     "  name=value pairs, or with --json one JSON object a line."},
     {"output", "--port --baud --demo --duration -o",
      "output (--port P | --demo) [--baud R] [--duration S] [-o FILE]\n"
      "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C."},
@@ -106,6 +113,10 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         }
         if (!Takes(*command, argument))
             return "unknown option " + argument.toStdString() + " for " + command->name;
+        if (argument == QLatin1String("--decode")) {
+            options.decode = true;
+            continue;
+        }
         const bool flag = argument == QLatin1String("--demo") ||
                           argument == QLatin1String("--json") ||
                           argument == QLatin1String("--candump");
@@ -135,6 +146,8 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             options.durationSeconds = seconds;
         } else if (argument == QLatin1String("-o")) {
             options.output = value;
+        } else if (argument == QLatin1String("--dbc")) {
+            options.dbcFiles << value;
         }
     }
     if (!command)
@@ -146,12 +159,22 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         return options.file.isEmpty() ? std::optional<std::string>("coverage needs a file")
                                       : std::nullopt;
     const QString name = options.command;
-    const bool device = name != QLatin1String("ports") && name != QLatin1String("version");
+    const bool device = name != QLatin1String("ports") && name != QLatin1String("version") &&
+                        name != QLatin1String("decode");
     if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
         return name.toStdString() + " needs --port P or --demo";
     if (options.demo && !options.port.isEmpty() && name != QLatin1String("ports"))
         return "--port and --demo exclude each other";
-    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload");
+    if (name == QLatin1String("log")) {
+        if (options.decode && options.candump)
+            return "--decode and --candump exclude each other";
+        if (!options.decode && options.json)
+            return "log takes --json only with --decode";
+        if (!options.decode && !options.dbcFiles.isEmpty())
+            return "log takes --dbc only with --decode";
+    }
+    const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload") ||
+                           name == QLatin1String("decode");
     if (needsFile && options.file.isEmpty())
         return name.toStdString() + " needs a file";
     if (!needsFile && !options.file.isEmpty())
@@ -278,6 +301,8 @@ int RunCli(const QStringList& arguments, const Console& console)
             return RunLog(options, console);
         if (name == QLatin1String("output"))
             return RunOutput(options, console);
+        if (name == QLatin1String("decode"))
+            return RunDecode(options, console);
         return RunUpload(options, console);
     } catch (const PortLostError& error) {
         console.Error(error.what());

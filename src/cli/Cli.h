@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace tv {
 class DeviceLink;
+struct StreamFrameTexts;
 namespace sim {
 class DemoDevice;
 }
@@ -31,6 +33,8 @@ struct Options {
     bool help = false;
     bool json = false;
     bool candump = false;
+    bool decode = false;   // log --decode
+    QStringList dbcFiles;  // --dbc FILE, in their order: a later one overrides
     std::optional<double> durationSeconds;
     QString output;    // -o FILE
     QString file;      // the .orx or .upd operand
@@ -90,5 +94,11 @@ int RunSet(const Options& options, const Console& console);
 int RunLog(const Options& options, const Console& console);
 int RunOutput(const Options& options, const Console& console);
 int RunUpload(const Options& options, const Console& console);
+int RunDecode(const Options& options, const Console& console);
+
+// The decoded line (with its end) of each live frame, by the built-in FMS database and the
+// options' --dbc files; empty for a service frame. Null after printing why a database does not read.
+using LiveLines = std::function<std::string(const StreamFrameTexts&)>;
+LiveLines LiveDecodedLines(const Options& options, const Console& console);
 
 }  // namespace tv::cli

@@ -90,13 +90,15 @@ int StreamFailure(const Options& options, const Console& console, const Session&
 
 class CaptureView : public CanStreamView {
 public:
-    CaptureView(Sink& sink, const Console& console, bool candump)
-        : sink_(sink), console_(console), candump_(candump)
+    CaptureView(Sink& sink, const Console& console, bool candump, LiveLines decoded)
+        : sink_(sink), console_(console), candump_(candump), decoded_(std::move(decoded))
     {
     }
     void ShowFrame(const StreamFrameTexts& frame) override
     {
-        if (!candump_) {
+        if (decoded_) {
+            pending_ += decoded_(frame);
+        } else if (!candump_) {
             pending_ += FormatCaptureLine(LocalNow(), frame.raw);
             pending_ += "\r\n";
         } else if (const std::string line = FormatCandumpLine(
@@ -123,6 +125,7 @@ private:
     Sink& sink_;
     const Console& console_;
     bool candump_;
+    LiveLines decoded_;
     std::string pending_;
 };
 
@@ -130,6 +133,10 @@ private:
 
 int RunLog(const Options& options, const Console& console)
 {
+    // The databases first: one that does not read leaves the device alone.
+    LiveLines decoded;
+    if (options.decode && !(decoded = LiveDecodedLines(options, console)))
+        return ExitUsage;
     Sink sink;
     if (!sink.Open(options, console))
         return ExitUsage;
@@ -142,7 +149,7 @@ int RunLog(const Options& options, const Console& console)
         console.Error(entered.message);
         return ExitDevice;
     }
-    CaptureView view(sink, console, options.candump);
+    CaptureView view(sink, console, options.candump, std::move(decoded));
     CanStreamDecoder decoder(link, view);
     link.SetCanCaptureTimer(&decoder.Timer_can_capture);
     link.Timer_serial.stop();

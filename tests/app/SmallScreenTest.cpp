@@ -11,7 +11,12 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <QTabWidget>
+#include <QTreeWidget>
+
 #include "app/ClockLabel.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/SignalsPanel.h"
 
 #include "config/SettingsPage.h"
 #include "link/TForm2.h"
@@ -81,6 +86,28 @@ TEST_F(SmallScreenTest, AtItsSmallestTheWindowShowsTheWholeDateAndTime)
         EXPECT_LE(panel.right(), bar->rect().right()) << name;
         left = panel.right() + 1;
     }
+}
+
+TEST_F(SmallScreenTest, AtItsSmallestTheCanPageShowsItsSignalsAndTheirButtons)
+{
+    Start();
+    form1->resize(1, 1);  // as small as the window lets itself be made
+    ClickTab(1);
+    CanBusPage* page = form1->TabSheet_can_network;
+    page->CanViews->setCurrentWidget(page->Signals);
+    QCoreApplication::processEvents();
+    auto* tree = Find<QTreeWidget>(page, "SignalsView");
+    ASSERT_NE(tree, nullptr);
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             tree, page->Signals->LoadDbc, page->Signals->ForgetDbc, page->start_LOG_mode}) {
+        EXPECT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        EXPECT_TRUE(page->rect().contains(QRect(widget->mapTo(page, QPoint(0, 0)), widget->size())))
+            << widget->objectName().toStdString();
+    }
+    // Room for a message and a few of its signals.
+    EXPECT_GE(tree->viewport()->height(), 4 * tree->fontMetrics().height());
+    for (QPushButton* button : {page->Signals->LoadDbc, page->Signals->ForgetDbc})
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "canmon/CanBusPage.h"
+#include "canmon/SignalsPanel.h"
 #include "canmon/TForm5.h"
 #include "canmon/CanCoverage.h"
 #include "canmon/CoverageDialog.h"
@@ -169,6 +170,35 @@ int main(int argc, char** argv)
           "no CAN traffic or bus report");
     Save(*form1, QStringLiteral("can-bus"));
     Click(form1->Form5()->Button1);
+    // The same traffic by name: the engine, the vehicle's speed and the fuel level opened, the
+    // other messages closed.
+    can->CanViews->setCurrentWidget(can->Signals);
+    QTreeWidget* signalTree = can->Signals->SignalsView;
+    const QStringList opened{"EEC1 (", "CCVS (", "DD ("};
+    const auto isOpened = [&](const QTreeWidgetItem* row) {
+        for (const QString& start : opened)
+            if (row->text(0).startsWith(start))
+                return true;
+        return false;
+    };
+    Check(WaitUntil([&] {
+              int found = 0;
+              for (int i = 0; i < signalTree->topLevelItemCount(); ++i)
+                  found += isOpened(signalTree->topLevelItem(i));
+              return found == opened.size();
+          }),
+          "the Signals view lacks the engine, the speed or the fuel level");
+    QTreeWidgetItem* first = nullptr;
+    for (int i = 0; i < signalTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = signalTree->topLevelItem(i);
+        row->setExpanded(isOpened(row));
+        if (!first && isOpened(row))
+            first = row;
+    }
+    if (first)
+        signalTree->scrollToItem(first, QAbstractItemView::PositionAtTop);
+    Save(*form1, QStringLiteral("can-signals"));
+    can->CanViews->setCurrentIndex(0);
     Click(can->start_LOG_mode);
 
     // What the connection covered of the FMS standard, kept after DISCONNECT.
