@@ -27,6 +27,9 @@ public:
     // The port to open, for example /dev/pts/5.
     const std::string& PortPath() const { return host_->PortPath(); }
 
+    // Returns once the device has read everything written to its port before the call.
+    void Settle() { host_->Settle(); }
+
     // Runs f(device) under the host's lock.
     template <typename F>
     auto With(F f)

@@ -28,6 +28,8 @@ protected:
             entries,
             [this](const SearchStep& step) {
                 steps.emplace_back(step.port, step.ports, step.name, step.rate);
+                if (beforeEachProbe)
+                    beforeEachProbe();
             },
             [this, stopAfterProbes] {
                 return stopAfterProbes >= 0 && static_cast<int>(steps.size()) >= stopAfterProbes;
@@ -37,6 +39,8 @@ protected:
 
     DeviceLink link;
     std::vector<Step> steps;
+    // Runs before the search sets the next probe's rate.
+    std::function<void()> beforeEachProbe;
 };
 
 TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
@@ -50,6 +54,9 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
     sim::DemoDevice device(options);
     link.ComPort1.SetBaudRate(57600);
     link.Timer_serial.start();
+    // The simulator takes a byte's rate from the terminal when it reads it: a probe must have
+    // been read before the next one changes the rate, however late the simulator's turn comes.
+    beforeEachProbe = [&] { device.Settle(); };
 
     bool openAtTheFoundRate = false;
     const SearchResult result = Search(
