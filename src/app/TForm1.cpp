@@ -66,7 +66,7 @@ void ConnectionLamp::SetColour(const QColor& colour)
 void ConnectionLamp::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QFrame::mouseDoubleClickEvent(event);
-    emit DoubleClicked();
+    Q_EMIT DoubleClicked();
 }
 
 TForm1::TForm1()
@@ -363,7 +363,7 @@ void TForm1::Timer2Timer()
 void TForm1::Timer_startupTimer()
 {
     Timer_startup.stop();
-    emit StartupWorkDue();
+    Q_EMIT StartupWorkDue();
 }
 
 bool TForm1::FormCloseQuery()

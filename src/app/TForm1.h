@@ -41,7 +41,7 @@ public:
     explicit ConnectionLamp(QWidget* parent);
     void SetColour(const QColor& colour);
 
-signals:
+Q_SIGNALS:
     void DoubleClicked();
 
 protected:
@@ -89,7 +89,7 @@ public:
     State OutputState() const override;
     void AppendOutput(std::string_view chunk) override;
 
-signals:
+Q_SIGNALS:
     // Timer_startup's single tick: the one-time start-up work.
     void StartupWorkDue();
     // The lamp was double-clicked (quick connect through the port dialog).

@@ -2,15 +2,11 @@
 
 #include <QPushButton>
 
-
 #include "app/ProgramContext.h"
 #include "app/SettingsFile.h"
 #include "canmon/CoverageDialog.h"
-#include "canmon/StreamFrame.h"
-
-// The signal database has members named like Qt's "signals" keyword macro.
-#undef signals
 #include "canmon/FmsCoverage.h"
+#include "canmon/StreamFrame.h"
 
 namespace tv {
 

@@ -1,7 +1,6 @@
 #pragma once
 // The signals on the bus by name: the newest frame of an identifier described by the signal
 // databases, and the list of the database files the user loaded.
-// Qt defines `signals` as a keyword: a file that includes this after a Qt header fails to compile.
 #include <cstdint>
 #include <string>
 #include <string_view>

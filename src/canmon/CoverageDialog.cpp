@@ -12,12 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-
 #include "app/FileDialogs.h"
 #include "app/Messages.h"
-
-// The signal database has members named like Qt's "signals" keyword macro.
-#undef signals
 #include "canmon/FmsCoverage.h"
 
 namespace tv {

@@ -237,7 +237,7 @@ void PlayFile::CountLines(QString path, std::uint64_t generation)
             if (generation != generation_ || !file_.isOpen())
                 return;
             lineCount_ = lines;
-            emit LineCountKnown();
+            Q_EMIT LineCountKnown();
         },
         Qt::QueuedConnection);
 }

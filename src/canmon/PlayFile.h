@@ -66,7 +66,7 @@ public:
     // Longer lines are no frame of either format; their rest is dropped unread.
     static constexpr int MaxLineLength = 512;
 
-signals:
+Q_SIGNALS:
     // LineCount() has become known for the file open now.
     void LineCountKnown();
 

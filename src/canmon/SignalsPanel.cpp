@@ -1,5 +1,3 @@
-// The signal database's headers come before any of Qt's, whose `signals` keyword would spoil
-// them; this file is built without the precompiled Qt headers for that reason.
 #include "canmon/CanSignals.h"
 #include "canmon/Dbc.h"
 #include "canmon/DbcFile.h"

@@ -3,7 +3,6 @@
 // knows, by message and signal name in the order of the message names, and the signal databases in use: the FMS database built in
 // and the DBC files the user loaded, which are remembered in their own file beside the settings
 // file.
-// The signal database's own headers stay out of here: Qt's `signals` keyword spoils them.
 #include <QString>
 #include <QWidget>
 #include <cstdint>

@@ -3,14 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-
+#include "canmon/FmsCoverage.h"
 #include "canmon/PlayLine.h"
 #include "canmon/StreamFrame.h"
 #include "cli/Cli.h"
-
-// The signal database has members named like Qt's "signals" keyword macro.
-#undef signals
-#include "canmon/FmsCoverage.h"
 
 namespace tv::cli {
 

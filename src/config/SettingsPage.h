@@ -72,7 +72,7 @@ public:
     void Button5Click();  // Default configuration
     void CheckGroup1Click();
 
-signals:
+Q_SIGNALS:
     // A complete configuration was read from the device; `version` is its "ver," line.
     void ConfigurationRead(const QString& version);
 

@@ -52,7 +52,7 @@ OperationResult SettingsPage::GetConfigFromDevice()
     const std::string unread = UnreadLinesMessage(parsed.unreadLines);
     if (!unread.empty())
         ShowMessageBox(this, QString::fromStdString(unread), MsgKind::Warning, MsgButtons::Ok);
-    emit ConfigurationRead(LabeledEdit7->text());
+    Q_EMIT ConfigurationRead(LabeledEdit7->text());
     return OperationResult::Done();
 }
 

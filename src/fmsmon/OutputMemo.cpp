@@ -57,7 +57,7 @@ void OutputMemo::AppendText(const QString& text)
     if (atEnd)
         bar->setValue(bar->maximum());
     if (DroppedLines() != droppedBefore)
-        emit DroppedLinesChanged(DroppedLines());
+        Q_EMIT DroppedLinesChanged(DroppedLines());
 }
 
 void OutputMemo::ClearText()
@@ -68,7 +68,7 @@ void OutputMemo::ClearText()
     ++lastLine_;
     firstLineSinceClear_ = lastLine_;
     if (hadDropped)
-        emit DroppedLinesChanged(0);
+        Q_EMIT DroppedLinesChanged(0);
 }
 
 QStringList OutputMemo::Lines() const

@@ -34,7 +34,7 @@ public:
     std::uint64_t Mark() const override;
     std::vector<std::string> LinesSince(std::uint64_t mark) const override;
 
-signals:
+Q_SIGNALS:
     void DroppedLinesChanged(quint64 dropped);
 
 private:

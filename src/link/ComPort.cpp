@@ -200,7 +200,7 @@ void ComPort::OnError(QSerialPort::SerialPortError error)
         [this, reason] {
             Close();
             lost_ = true;
-            emit Lost(reason);
+            Q_EMIT Lost(reason);
         },
         Qt::QueuedConnection);
 }

@@ -55,7 +55,7 @@ public:
     // Bytes the program's own buffer holds for the port (QSerialPort::bytesToWrite).
     qint64 BytesToWrite() const { return port_.isOpen() ? port_.bytesToWrite() : 0; }
 
-signals:
+Q_SIGNALS:
     // The port went away while open (adapter pulled, device side closed). It is already closed.
     void Lost(const QString& reason);
 

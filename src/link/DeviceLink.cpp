@@ -46,7 +46,7 @@ DeviceLink::DeviceLink(QObject* parent) : QObject(parent)
     connect(&overtime_timer, &QTimer::timeout, this, &DeviceLink::overtime_timerTimer);
     connect(&ComPort1, &ComPort::Lost, this, [this](const QString& reason) {
         Timer_serial.stop();
-        emit PortLost(QStringLiteral("The serial port %1 is no longer available and has been closed.\r\n"
+        Q_EMIT PortLost(QStringLiteral("The serial port %1 is no longer available and has been closed.\r\n"
                                      "Check the cable and the adapter, then connect again.\r\n(%2)")
                           .arg(ComPort1.Port(), reason));
     });

@@ -142,7 +142,7 @@ public:
     // Sets a timer's interval only when it differs, so that an unchanged interval keeps its phase.
     static void SetInterval(QTimer& timer, int ms);
 
-signals:
+Q_SIGNALS:
     // The port went away while open; `message` says so in plain words. The port is closed.
     void PortLost(const QString& message);
 

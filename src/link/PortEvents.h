@@ -10,7 +10,7 @@ class PortEvents : public QObject {
 public:
     using QObject::QObject;
 
-signals:
+Q_SIGNALS:
     // A serial port appeared or went away. One plug may bring several in quick succession.
     void PortsChanged();
 };

@@ -50,7 +50,7 @@ void TForm2::Button1Click()
     }
     if (!saved.isEmpty() && !link.ComPort1.Connected()) {
         ShowConnectState();
-        emit PortStateChanged();
+        Q_EMIT PortStateChanged();
     }
     // A closed port's rate is not the user's choice: the checked button (an AUTO detect result)
     // is what the next CONNECT applies.
@@ -79,8 +79,8 @@ void TForm2::CONNECTClick()
     if (link.ComPort1.Connected()) {
         CONNECT->setText(QStringLiteral("CONNECT"));
         link.Session.Disconnect();
-        emit Disconnected();
-        emit PortStateChanged();
+        Q_EMIT Disconnected();
+        Q_EMIT PortStateChanged();
         return;
     }
     CONNECT->setText(QStringLiteral("CONNECT"));
@@ -90,7 +90,7 @@ void TForm2::CONNECTClick()
         return;
     }
     CONNECT->setText(QStringLiteral("DISCONNECT"));
-    emit PortStateChanged();
+    Q_EMIT PortStateChanged();
     context_.settings->values.LAST_COM = link.ComPort1.Port().toStdString();
     context_.WriteSettingsFile();
     RunExchange([&link] { link.Session.RestoreFmsMode(); });
@@ -108,12 +108,12 @@ void TForm2::SwitchPort()
         return;
     if (!link.Session.Open(&entries_[row], rate, PortSession::Settle::Pause)) {
         CONNECT->setText(QStringLiteral("CONNECT"));
-        emit PortStateChanged();
+        Q_EMIT PortStateChanged();
         MessageDlg(this, link.Session.CannotOpenText(), MsgKind::Error, MsgButtons::Ok);
         return;
     }
     ShowConnectState();
-    emit PortStateChanged();
+    Q_EMIT PortStateChanged();
 }
 
 void TForm2::ListBox1Click()
@@ -188,7 +188,7 @@ void TForm2::Button2Click()
             return OperationResult::Done();
         });
     ShowConnectState();
-    emit PortStateChanged();
+    Q_EMIT PortStateChanged();
     if (!run.Ok()) {
         ShowResult(this, run);
         return;

@@ -55,7 +55,7 @@ public:
     // announcements from the start; a test adds its own). Never touches the open port.
     void WatchPorts(PortEvents* events);
 
-signals:
+Q_SIGNALS:
     // The port was opened or closed by this dialog.
     void PortStateChanged();
     // CONNECT disconnected: the pages' connection captions go back to their idle texts.

@@ -41,7 +41,7 @@ void UdevPortEvents::Receive()
         any = true;
     }
     if (any)
-        emit PortsChanged();
+        Q_EMIT PortsChanged();
 }
 
 }  // namespace tv

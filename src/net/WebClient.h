@@ -41,7 +41,7 @@ public:
     // Ends the request; Done reports it cancelled.
     virtual void Cancel() = 0;
 
-signals:
+Q_SIGNALS:
     // Of a file: received and total bytes; total is -1 while unknown.
     void Progress(qint64 received, qint64 total);
     void Done(const tv::WebResult& result);

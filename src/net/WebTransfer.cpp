@@ -36,7 +36,7 @@ public:
                 return;
             WebResult result;
             result.error = error;
-            emit Done(result);
+            Q_EMIT Done(result);
             deleteLater();
         });
     }
@@ -48,7 +48,7 @@ public:
         WebResult result;
         result.cancelled = true;
         result.error = QStringLiteral("Cancelled.");
-        emit Done(result);
+        Q_EMIT Done(result);
         deleteLater();
     }
 
@@ -145,7 +145,7 @@ void WebTransfer::ReadyRead()
         bool known = false;
         const qint64 total =
             reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        emit Progress(received_, known ? total : -1);
+        Q_EMIT Progress(received_, known ? total : -1);
     }
 }
 
@@ -222,7 +222,7 @@ void WebTransfer::Finish(WebResult result)
         reply_->disconnect(this);
         reply_->abort();
     }
-    emit Done(result);
+    Q_EMIT Done(result);
     deleteLater();
 }
 

@@ -47,12 +47,12 @@ void OnlineActions::CheckApplicationVersion()
 {
     checks_.CheckApplicationVersion([this](const ApplicationCheck& check) {
         if (check.outcome != ApplicationCheck::Outcome::Newer) {
-            emit ApplicationChecked();
+            Q_EMIT ApplicationChecked();
             return;
         }
         WhenIdle([this, check] {
             Ask(check);
-            emit ApplicationChecked();
+            Q_EMIT ApplicationChecked();
         });
     });
 }
@@ -82,7 +82,7 @@ void OnlineActions::CheckForUpdates()
                                MsgKind::Warning, MsgButtons::Ok);
                 break;
             }
-            emit ApplicationChecked();
+            Q_EMIT ApplicationChecked();
         });
     });
 }
@@ -91,12 +91,12 @@ void OnlineActions::CheckFirmwareVersion(const QString& versionLine)
 {
     checks_.CheckFirmwareVersion(versionLine, [this](const FirmwareCheck& check) {
         if (!check.newer) {
-            emit FirmwareChecked();
+            Q_EMIT FirmwareChecked();
             return;
         }
         WhenIdle([this, message = check.message] {
             ShowMessage(&form1_, message);
-            emit FirmwareChecked();
+            Q_EMIT FirmwareChecked();
         });
     });
 }

@@ -21,7 +21,7 @@ public:
     void CheckForUpdates();
     void CheckFirmwareVersion(const QString& versionLine);
 
-signals:
+Q_SIGNALS:
     // A check has ended, and what it had to show has been shown.
     void ApplicationChecked();
     void FirmwareChecked();

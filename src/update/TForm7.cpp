@@ -250,7 +250,7 @@ void TForm7::DownloadDone(const DownloadResult& result)
 
 void TForm7::Chosen(const QString& path)
 {
-    emit FirmwareChosen(path);
+    Q_EMIT FirmwareChosen(path);
     FormClose();
 }
 

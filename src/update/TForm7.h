@@ -45,7 +45,7 @@ public:
     void SelectClick();
     void FormClose();
 
-signals:
+Q_SIGNALS:
     // The file to upload, in the folder of update files.
     void FirmwareChosen(const QString& path);
 

@@ -5,16 +5,12 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-
 #include "canmon/CanCoverage.h"
 #include "canmon/CoverageDialog.h"
+#include "canmon/FmsCoverage.h"
 #include "CanPageFixture.h"
 #include "support/HexBytes.h"
 #include "support/ScriptedFiles.h"
-
-// The signal database has members named like Qt's "signals" keyword macro.
-#undef signals
-#include "canmon/FmsCoverage.h"
 
 namespace tv::test {
 namespace {

@@ -4,14 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
-
+#include "canmon/FmsCoverage.h"
 #include "canmon/StreamFrame.h"
 #include "cli/CliFixture.h"
 #include "support/HexBytes.h"
-
-// The signal database has members named like Qt's "signals" keyword macro.
-#undef signals
-#include "canmon/FmsCoverage.h"
 
 namespace tv::test {
 namespace {

@@ -6,7 +6,7 @@ namespace tv::test {
 
 class FakePortEvents : public PortEvents {
 public:
-    void Announce() { emit PortsChanged(); }
+    void Announce() { Q_EMIT PortsChanged(); }
 };
 
 }  // namespace tv::test

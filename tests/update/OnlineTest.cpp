@@ -191,7 +191,7 @@ TEST_P(FirmwareCheckTest, ANewerFirmwareIsNamedWithTheSupportAddress)
     WaitForStartupCheck();
     server.Text(FirmwarePath, GetParam().published);
     WaitFor(&OnlineActions::FirmwareChecked, [&] {
-        emit form1->TabSheet_settings->ConfigurationRead(GetParam().versionLine);
+        Q_EMIT form1->TabSheet_settings->ConfigurationRead(GetParam().versionLine);
     });
     const bool lineNamesAVersion = QString(GetParam().versionLine).contains("-sha");
     EXPECT_EQ(server.Paths().contains(FirmwarePath), lineNamesAVersion);
