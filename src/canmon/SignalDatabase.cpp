@@ -85,16 +85,20 @@ const std::string* NameOfValue(const SignalDefinition& s, std::int64_t raw)
     return it != s.valueNames.end() && it->raw == raw ? &it->text : nullptr;
 }
 
-// Decimals that show every step of the signal: 0.125 -> 3, 0.4 -> 1, 1 -> 0.
+// Decimals that show every step of the signal (0.125 -> 3, 0.4 -> 1, 1 -> 0), but no more than
+// a reader can use: a step of 1/256 km/h shows as 0.004, not 0.00390625.
 int DecimalsOf(const SignalDefinition& s)
 {
-    for (int d = 0; d < 9; ++d) {
+    const double step = std::abs(s.factor);
+    const int readable =
+        step > 0 && step < 1 ? std::max(3, static_cast<int>(std::ceil(-std::log10(step)))) : 3;
+    for (int d = 0; d < readable; ++d) {
         const double scale = std::pow(10.0, d);
         const double f = s.factor * scale, o = s.offset * scale;
         if (std::abs(f - std::round(f)) < 1e-6 && std::abs(o - std::round(o)) < 1e-6)
             return d;
     }
-    return 9;
+    return std::min(readable, 9);
 }
 
 }  // namespace
@@ -199,10 +203,13 @@ std::string SignalNumberText(const DecodedSignal& signal)
     if (signal.state != SignalState::Value || !signal.signal)
         return {};
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, signal.value,
-                                      std::chars_format::fixed, DecimalsOf(*signal.signal));
-    std::string number(text, result.ec == std::errc{} ? result.ptr : text);
-    if (number.find('.') != std::string::npos) {
+    // Beyond any real signal, yet a database may scale to it: the shortest form, exponent and all.
+    const bool huge = !(std::abs(signal.value) < 1e15);
+    const auto result = huge ? std::to_chars(text, text + sizeof text, signal.value)
+                             : std::to_chars(text, text + sizeof text, signal.value,
+                                             std::chars_format::fixed, DecimalsOf(*signal.signal));
+    std::string number(text, result.ptr);
+    if (!huge && number.find('.') != std::string::npos) {
         while (number.back() == '0')
             number.pop_back();
         if (number.back() == '.')

@@ -145,7 +145,7 @@ const FrameCase Frames[] = {
      "EngineCoolantTemperature", SignalState::Value, 80, "80 degC"},
     // Ambient air, bytes 4-5, 0.03125 degC a bit from -273: 0x2522 = 9506.
     {0x18FEF500, {0xFF, 0xFF, 0xFF, 0x22, 0x25, 0xFF, 0xFF, 0xFF}, "AMB",
-     "AmbientAirTemperature", SignalState::Value, 24.0625, "24.0625 degC"},
+     "AmbientAirTemperature", SignalState::Value, 24.0625, "24.062 degC"},
     // Axle weight, bytes 2-3, 0.5 kg a bit: 0x36B0 = 14000.
     {0x18FEEA27, {0x2F, 0xB0, 0x36, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "VW", "AxleWeight",
      SignalState::Value, 7000, "7000 kg"},

@@ -284,6 +284,10 @@ TEST(SignalDatabase, WritesValuesAsAUserReadsThem)
         {Signal("s", 0, 16, Intel, false, 0.125, 0, "rpm"), "FF FF", "not available", ""},
         {Signal("s", 0, 16, Intel, false, 0.125, 0, "rpm"), "00 FE", "error", ""},
         {Signal("s", 0, 16, Intel, false, 0.125, 0, "rpm"), "00", "", ""},
+        // Steps finer than a reader uses are shown to a thousandth, or to their first digit.
+        {Signal("s", 0, 16, Intel, false, 1.0 / 256, 0, "km/h"), "FD 07", "7.988 km/h", "7.988"},
+        {Signal("s", 0, 32, Intel, false, 0.0001), "39 30 00 00", "1.2345", "1.2345"},
+        {Signal("s", 0, 8, Intel, true, 1e300), "01", "1e+300", "1e+300"},
     };
     for (const auto& c : cases) {
         SignalDatabase db;
