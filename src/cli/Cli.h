@@ -11,12 +11,16 @@
 
 namespace tv {
 class DeviceLink;
+struct OperationResult;
+struct ParsedConfigurationDump;
 namespace sim {
 class DemoDevice;
 }
 }  // namespace tv
 
 namespace tv::cli {
+
+struct DeviceRecord;
 
 // Exit statuses.
 inline constexpr int ExitOk = 0;
@@ -34,6 +38,9 @@ struct Options {
     std::optional<double> durationSeconds;
     QString output;    // -o FILE
     QString file;      // the .orx or .upd operand
+    QString report;    // --report FILE
+    // Where a command notes what it learns for the report line; null without --report.
+    DeviceRecord* record = nullptr;
 };
 
 // Where a command writes: standard output for results, standard error for errors, notes and the
@@ -55,6 +62,9 @@ std::string OneLine(std::string_view text);
 
 // Runs the command line (without the program's name). Needs a QCoreApplication.
 int RunCli(const QStringList& arguments, const Console& console);
+// Runs one parsed command against its one device, and appends its --report line. A report that
+// cannot be written is an error with ExitUsage: a device without its record does not pass.
+int RunCommand(const Options& options, const Console& console);
 
 // What the device commands share: the link with its port open, the demo device if one serves.
 class Session {
@@ -88,5 +98,15 @@ int RunSet(const Options& options, const Console& console);
 int RunLog(const Options& options, const Console& console);
 int RunOutput(const Options& options, const Console& console);
 int RunUpload(const Options& options, const Console& console);
+int RunVerify(const Options& options, const Console& console);
+
+// Reads the device's configuration as "Get config" does, with Ctrl-C as its stop, and sends the
+// device back towards FMS Mode afterwards. Done with the whole dump, or how it failed.
+OperationResult ReadDeviceConfiguration(Session& session, std::string& dump);
+// A configuration file as set and verify take it: readable, with every line present and
+// readable. ExitOk with the parsed file; otherwise the exit status after the error line, which
+// ends with `consequence` where the file itself is at fault ("nothing was sent").
+int ReadWholeConfigurationFile(const std::string& path, const Console& console,
+                               std::string_view consequence, ParsedConfigurationDump& parsed);
 
 }  // namespace tv::cli
