@@ -23,7 +23,8 @@ const Command Commands[] = {
     {"ports", "--port --demo",
      "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions."},
     {"detect", "--port --demo --report",
-     "detect [--port P | --demo] [--report FILE]\n  Searches every port (or P) at every rate for the device and\n"
+     "detect [--port P | --demo] [--report FILE]\n"
+     "  Searches every port (or P) at every rate for the device and\n"
      "  prints the port and rate it answers at."},
     {"get", "--port --baud --demo -o --json --report",
      "get (--port P | --demo) [--baud R] [-o FILE.orx] [--json] [--report FILE]\n"
@@ -37,7 +38,8 @@ const Command Commands[] = {
      "  the Settings page reads both. Prints \"matches FILE.orx\" and exits 0 when they agree;\n"
      "  otherwise one line per difference, exit status 1:\n"
      "    SETTING: device \"VALUE\", file \"VALUE\"\n"
-     "  --json prints {\"file\", \"equal\", \"differences\": [{\"setting\", \"device\", \"file\"}]}.\n"
+     "  --json prints one object:\n"
+     "    {\"file\", \"equal\", \"differences\": [{\"setting\", \"device\", \"file\"}]}\n"
      "  A file that cannot be read, or lacks a line, is refused with exit status 2."},
     {"log", "--port --baud --demo --candump --duration -o",
      "log (--port P | --demo) [--baud R] [--candump] [--duration S] [-o FILE]\n"
@@ -69,10 +71,10 @@ std::string GeneralUsage()
     text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path)\n"
             "  --baud R      the port's rate, one of 2400 ... 115200 (default 115200)\n"
             "  --demo        use the built-in demo device instead of a port\n"
-            "  --report FILE append one JSON line per device and operation to FILE: time (UTC),\n"
-            "                port, version, generation, operation, file, sha256, outcome, message,\n"
-            "                and the differences (verify) or the refused commands (set); a report\n"
-            "                that cannot be written ends with exit status 2\n"
+            "  --report FILE append one JSON line per device and operation to FILE: time\n"
+            "                (UTC), port, version, generation, operation, file, sha256,\n"
+            "                outcome, message, and the differences (verify) or the refused\n"
+            "                commands (set); a report that cannot be written: exit status 2\n"
             "  --help        help for a command\n\n"
             "exit status: 0 success, 1 the device refused, did not answer or cannot be reached,\n"
             "2 bad usage or an unreadable file\n";

@@ -175,7 +175,8 @@ int RunGet(const Options& options, const Console& console)
     try {
         ReplaceFileAtomically(PathFromUtf8(options.output.toStdString()), text);
     } catch (const std::exception& error) {
-        const std::string message = "cannot write " + options.output.toStdString() + ": " + error.what();
+        const std::string message =
+            "cannot write " + options.output.toStdString() + ": " + error.what();
         console.Error(message);
         NoteFailure(options, Outcome::BadInput, message);
         return ExitUsage;

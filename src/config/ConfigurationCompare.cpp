@@ -89,7 +89,8 @@ std::vector<ConfigurationDifference> CompareConfigurations(const DeviceConfigura
     const auto compare = [&](SettingId id, bool same, std::string deviceText,
                              std::string fileText) {
         if (!same)
-            differences.push_back({id, SettingName(id), std::move(deviceText), std::move(fileText)});
+            differences.push_back(
+                {id, SettingName(id), std::move(deviceText), std::move(fileText)});
     };
     const auto text = [&](SettingId id, const std::string& a, const std::string& b,
                           auto normalised) { compare(id, normalised(a) == normalised(b), a, b); };

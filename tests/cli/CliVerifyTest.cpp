@@ -83,7 +83,8 @@ std::vector<QJsonObject> ReportLines(const QString& path)
     std::vector<QJsonObject> lines;
     for (const std::string& line : Lines(ReadFile(path), "\n")) {
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
         lines.push_back(document.object());
     }
@@ -230,7 +231,8 @@ TEST_F(CliVerifyTest, ReportHasOneWholeLinePerDeviceAndOperation)
     const QRegularExpression utc(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
     for (const QJsonObject& line : lines) {
-        EXPECT_TRUE(utc.match(line["time"].toString()).hasMatch()) << line["time"].toString().toStdString();
+        EXPECT_TRUE(utc.match(line["time"].toString()).hasMatch())
+            << line["time"].toString().toStdString();
         EXPECT_EQ(line["port"].toString(), Port());
         EXPECT_EQ(line["version"].toString(), DeviceVersion);
         // Only the bootloader tells the hardware generation.
@@ -269,8 +271,10 @@ TEST_F(CliVerifyTest, ReportOfADeviceThatDoesNotAnswerAndOfARefusedFile)
     Serve(options);
     const QString report = InFolder("line.jsonl");
     WriteFile(InFolder("golden.orx"), GoodFile);
-    EXPECT_EQ(Run({"verify", "--port", Port(), "--report", report, InFolder("golden.orx")}).exitCode, 1);
-    EXPECT_EQ(Run({"verify", "--port", Port(), "--report", report, InFolder("none.orx")}).exitCode, 2);
+    for (const auto& [file, exitCode] : {std::pair{QStringLiteral("golden.orx"), 1},
+                                         std::pair{QStringLiteral("none.orx"), 2}})
+        EXPECT_EQ(Run({"verify", "--port", Port(), "--report", report, InFolder(file)}).exitCode,
+                  exitCode);
     const std::vector<QJsonObject> lines = ReportLines(report);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["outcome"], "no answer");

@@ -112,8 +112,10 @@ TEST_F(SettingsCompareTest, MarksExactlyTheControlsThatDifferUntilTheNextGetConf
     EXPECT_EQ(page->CanRate[5]->toolTip(), "In golden.orx: 500000");
     EXPECT_EQ(page->LabeledEdit6->toolTip(), "In golden.orx: 0.980000");
     for (QWidget* control : expected)
-        EXPECT_TRUE(control->styleSheet().contains("background-color")) << control->objectName().toStdString();
-    // A comparison reads the file only: the page keeps the device's values, the device hears nothing.
+        EXPECT_TRUE(control->styleSheet().contains("background-color"))
+            << control->objectName().toStdString();
+    // A comparison only reads the file: the page keeps the device's values and the device
+    // hears nothing.
     EXPECT_EQ(page->Configuration(), shown);
     EXPECT_EQ(Received().size(), heard);
 
