@@ -76,8 +76,9 @@ std::string GeneralUsage()
             "                outcome, message, and the differences (verify) or the refused\n"
             "                commands (set); a report that cannot be written: exit status 2\n"
             "  --help        help for a command\n\n"
-            "exit status: 0 success, 1 the device refused, did not answer or cannot be reached,\n"
-            "2 bad usage or an unreadable file\n";
+            "exit status: 0 success, 1 the device refused, did not answer or cannot be reached\n"
+            "(verify: or its configuration differs from the file), 2 bad usage, an unreadable\n"
+            "file or a report that cannot be written\n";
     return text;
 }
 
