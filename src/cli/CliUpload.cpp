@@ -44,10 +44,9 @@ int RunUpload(const Options& options, const Console& console)
         return result.result;
     });
     Note(options, [&](DeviceRecord& r) {
-        if (result.device) {
-            r.SetVersionLine(result.device->versionLine);
+        r.SetVersionLine(result.probedVersion);
+        if (result.device)
             r.generation = result.device->generation;
-        }
         r.outcome = result.result.outcome;
         r.message = result.result.outcome == Outcome::PortLost
                         ? session.LostMessage().toStdString()

@@ -11,6 +11,7 @@
 
 #include "cli/CliFixture.h"
 #include "cli/CliReportLine.h"
+#include "update/UpdateFixture.h"
 
 // Its own namespace: the test files of a binary are compiled together.
 namespace tv::test::verify {
@@ -283,6 +284,44 @@ TEST_F(CliVerifyTest, ReportOfADeviceThatDoesNotAnswerAndOfARefusedFile)
     EXPECT_TRUE(lines[0]["message"].toString().startsWith("No response from ORVEX FMS interface"));
     EXPECT_EQ(lines[1]["outcome"], "bad input");
     EXPECT_TRUE(lines[1]["sha256"].isNull());
+}
+
+TEST_F(CliVerifyTest, ReportOfAnUploadNamesTheHardwareGenerationAndDetectThePortFound)
+{
+    sim::DeviceOptions options;
+    options.hardwareGeneration = 3;
+    options.bootloaderIdleMs = 500;
+    Serve(options);
+    const QString firmware = InFolder("fw.upd");
+    const std::string image = Sectioned({Pages(1, 1), Pages(2, 1), Pages(3, 1), Pages(4, 1)});
+    WriteFile(firmware, image);
+    const QString report = InFolder("line.jsonl");
+    const CliRun upload = Run({"upload", "--port", Port(), "--report", report, firmware});
+    ASSERT_EQ(upload.exitCode, 0) << upload.err;
+    ASSERT_TRUE(BackInFmsMode());
+    const CliRun detect = Run({"detect", "--port", Port(), "--report", report});
+    ASSERT_EQ(detect.exitCode, 0) << detect.err;
+
+    const std::vector<QJsonObject> lines = ReportLines(report);
+    ASSERT_EQ(lines.size(), 2u) << ReadFile(report);
+    EXPECT_EQ(lines[0]["operation"], "upload");
+    EXPECT_EQ(lines[0]["port"].toString(), Port());
+    EXPECT_EQ(lines[0]["version"].toString(), DeviceVersion);
+    EXPECT_EQ(lines[0]["generation"].toInt(-1), 3);
+    EXPECT_EQ(lines[0]["file"].toString(), firmware);
+    EXPECT_EQ(lines[0]["sha256"].toString().toStdString(),
+              QCryptographicHash::hash(QByteArray::fromStdString(image),
+                                       QCryptographicHash::Sha256)
+                  .toHex()
+                  .toStdString());
+    EXPECT_EQ(lines[0]["outcome"], "done");
+    EXPECT_TRUE(lines[0]["message"].isNull());
+
+    EXPECT_EQ(lines[1]["operation"], "detect");
+    EXPECT_EQ(lines[1]["port"].toString(), Port());
+    EXPECT_EQ(lines[1]["outcome"], "done");
+    EXPECT_TRUE(lines[1]["file"].isNull());
+    EXPECT_TRUE(lines[1]["version"].isNull());
 }
 
 TEST_F(CliVerifyTest, AReportThatCannotBeWrittenStopsBeforeTheDevice)
