@@ -251,6 +251,10 @@ void TForm1::BuildMenus()
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MenuItem1"));
+    QAction* compare = file->addAction(QStringLiteral("Compare with file..."));
+    compare->setObjectName(QStringLiteral("MenuCompareWithFile"));
+    connect(compare, &QAction::triggered, this, &TForm1::CompareWithFileClick);
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("MenuItem3"));
     connect(exit, &QAction::triggered, this, &TForm1::MenuItem3Click);
@@ -423,6 +427,15 @@ void TForm1::MenuItem12Click()
     if (context_.RefusedInLogMode())
         return;
     SetActivePage(TabSheet_settings);
+}
+
+void TForm1::CompareWithFileClick()
+{
+    // The marks are on the Settings page: it comes to the front, under the page guard.
+    if (context_.RefusedInLogMode())
+        return;
+    SetActivePage(TabSheet_settings);
+    TabSheet_settings->CompareWithFileClick();
 }
 
 void TForm1::MenuItem13Click()

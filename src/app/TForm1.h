@@ -115,6 +115,7 @@ private:
     void MenuItem11Click();
     void MenuItem12Click();
     void MenuItem13Click();
+    void CompareWithFileClick();
 
     std::unique_ptr<sim::DemoDevice> demo_;  // outlives the port that talks to it
     ProgramContext context_;

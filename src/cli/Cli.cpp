@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "BuildSettings.h"
+#include "cli/CliReportLine.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "sim/DemoDevice.h"
@@ -21,15 +22,25 @@ struct Command {
 const Command Commands[] = {
     {"ports", "--port --demo",
      "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions."},
-    {"detect", "--port --demo",
-     "detect [--port P | --demo]\n  Searches every port (or P) at every rate for the device and\n"
+    {"detect", "--port --demo --report",
+     "detect [--port P | --demo] [--report FILE]\n"
+     "  Searches every port (or P) at every rate for the device and\n"
      "  prints the port and rate it answers at."},
-    {"get", "--port --baud --demo -o --json",
-     "get (--port P | --demo) [--baud R] [-o FILE.orx] [--json]\n"
+    {"get", "--port --baud --demo -o --json --report",
+     "get (--port P | --demo) [--baud R] [-o FILE.orx] [--json] [--report FILE]\n"
      "  Reads the device's configuration and prints it as a .orx file (or JSON)."},
-    {"set", "--port --baud --demo",
-     "set (--port P | --demo) [--baud R] FILE.orx\n"
+    {"set", "--port --baud --demo --report",
+     "set (--port P | --demo) [--baud R] [--report FILE] FILE.orx\n"
      "  Writes the file's configuration to the device; names the settings it refused."},
+    {"verify", "--port --baud --demo --json --report",
+     "verify (--port P | --demo) [--baud R] [--json] [--report FILE] FILE.orx\n"
+     "  Reads the device's configuration and compares it with the file, setting by setting, as\n"
+     "  the Settings page reads both. Prints \"matches FILE.orx\" and exits 0 when they agree;\n"
+     "  otherwise one line per difference, exit status 1:\n"
+     "    SETTING: device \"VALUE\", file \"VALUE\"\n"
+     "  --json prints one object:\n"
+     "    {\"file\", \"equal\", \"differences\": [{\"setting\", \"device\", \"file\"}]}\n"
+     "  A file that cannot be read, or lacks a line, is refused with exit status 2."},
     {"log", "--port --baud --demo --candump --decode --json --dbc --duration -o",
      "log (--port P | --demo) [--baud R] [--candump | --decode [--json] [--dbc FILE.dbc]...]\n"
      "    [--duration S] [-o FILE]\n"
@@ -44,8 +55,8 @@ const Command Commands[] = {
     {"output", "--port --baud --demo --duration -o",
      "output (--port P | --demo) [--baud R] [--duration S] [-o FILE]\n"
      "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C."},
-    {"upload", "--port --baud --demo",
-     "upload (--port P | --demo) [--baud R] FILE.upd\n"
+    {"upload", "--port --baud --demo --report",
+     "upload (--port P | --demo) [--baud R] [--report FILE] FILE.upd\n"
      "  Uploads firmware through the device's bootloader."},
     {"coverage", "--csv",
      "coverage FILE [--csv]\n"
@@ -71,9 +82,14 @@ std::string GeneralUsage()
     text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path)\n"
             "  --baud R      the port's rate, one of 2400 ... 115200 (default 115200)\n"
             "  --demo        use the built-in demo device instead of a port\n"
+            "  --report FILE append one JSON line per device and operation to FILE: time\n"
+            "                (UTC), port, version, generation, operation, file, sha256,\n"
+            "                outcome, message, and the differences (verify) or the refused\n"
+            "                commands (set); a report that cannot be written: exit status 2\n"
             "  --help        help for a command\n\n"
-            "exit status: 0 success, 1 the device refused, did not answer or cannot be reached,\n"
-            "2 bad usage or an unreadable file\n";
+            "exit status: 0 success, 1 the device refused, did not answer or cannot be reached\n"
+            "(verify: or its configuration differs from the file), 2 bad usage, an unreadable\n"
+            "file or a report that cannot be written\n";
     return text;
 }
 
@@ -148,6 +164,8 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             options.output = value;
         } else if (argument == QLatin1String("--dbc")) {
             options.dbcFiles << value;
+        } else if (argument == QLatin1String("--report")) {
+            options.report = value;
         }
     }
     if (!command)
@@ -174,7 +192,7 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             return "log takes --dbc only with --decode";
     }
     const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload") ||
-                           name == QLatin1String("decode");
+                           name == QLatin1String("verify") || name == QLatin1String("decode");
     if (needsFile && options.file.isEmpty())
         return name.toStdString() + " needs a file";
     if (!needsFile && !options.file.isEmpty())
@@ -249,8 +267,10 @@ bool Session::Open(const Options& options, const Console& console)
     }
     // As CONNECT does: the receive pump brings the replies that the waits look for.
     if (!link_->Session.Open(name, location, options.baud)) {
-        console.Error("cannot open " + name.toStdString() + ": " +
-                      link_->ComPort1.LastError().toStdString());
+        const std::string message =
+            "cannot open " + name.toStdString() + ": " + link_->ComPort1.LastError().toStdString();
+        console.Error(message);
+        NoteFailure(options, Outcome::PortLost, message);
         return false;
     }
     return true;
@@ -281,14 +301,21 @@ int RunCli(const QStringList& arguments, const Console& console)
                             : GeneralUsage());
         return ExitOk;
     }
+    if (options.command == QLatin1String("version")) {
+        console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
+        return ExitOk;
+    }
+    return RunCommand(options, console);
+}
+
+namespace {
+
+int Dispatch(const Options& options, const Console& console)
+{
     const QString& name = options.command;
     try {
         if (name == QLatin1String("coverage"))
             return RunCoverage(options, console);
-        if (name == QLatin1String("version")) {
-            console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
-            return ExitOk;
-        }
         if (name == QLatin1String("ports"))
             return RunPorts(options, console);
         if (name == QLatin1String("detect"))
@@ -297,6 +324,8 @@ int RunCli(const QStringList& arguments, const Console& console)
             return RunGet(options, console);
         if (name == QLatin1String("set"))
             return RunSet(options, console);
+        if (name == QLatin1String("verify"))
+            return RunVerify(options, console);
         if (name == QLatin1String("log"))
             return RunLog(options, console);
         if (name == QLatin1String("output"))
@@ -306,11 +335,55 @@ int RunCli(const QStringList& arguments, const Console& console)
         return RunUpload(options, console);
     } catch (const PortLostError& error) {
         console.Error(error.what());
+        NoteFailure(options, Outcome::PortLost, error.what());
         return ExitDevice;
     } catch (const std::exception& error) {
         console.Error(error.what());
+        Note(options, [&](DeviceRecord& r) {
+            r.outcome = r.outcome.value_or(Outcome::NoAnswer);
+            r.message = error.what();
+        });
         return ExitDevice;
     }
+}
+
+// The outcome a command did not name, from how it exited.
+Outcome OutcomeOfStatus(int status)
+{
+    return status == ExitOk ? Outcome::Done : status == ExitUsage ? Outcome::BadInput
+                                                                  : Outcome::NoAnswer;
+}
+
+}  // namespace
+
+int RunCommand(const Options& options, const Console& console)
+{
+    if (options.report.isEmpty())
+        return Dispatch(options, console);
+    DeviceRecord record;
+    record.operation = options.command.toStdString();
+    record.port = options.demo ? QStringLiteral("DEMO") : options.port;
+    if (options.command != QLatin1String("get"))
+        record.file = options.file;
+    try {
+        // Checked first: a device worked on without its record would have to be done again.
+        CheckRecordFile(options.report);
+    } catch (const std::exception& error) {
+        console.Error(error.what());
+        return ExitUsage;
+    }
+    Options recorded = options;
+    recorded.record = &record;
+    const int status = Dispatch(recorded, console);
+    if (!record.outcome)
+        record.outcome = OutcomeOfStatus(status);
+    try {
+        AppendRecordLine(options.report, FormatRecordLine(record, RecordTimeNow()));
+    } catch (const std::exception& error) {
+        console.Error(error.what());
+        return ExitUsage;
+    }
+    return status;
 }
 
 }  // namespace tv::cli

@@ -13,12 +13,16 @@
 namespace tv {
 class DeviceLink;
 struct StreamFrameTexts;
+struct OperationResult;
+struct ParsedConfigurationDump;
 namespace sim {
 class DemoDevice;
 }
 }  // namespace tv
 
 namespace tv::cli {
+
+struct DeviceRecord;
 
 // Exit statuses.
 inline constexpr int ExitOk = 0;
@@ -39,6 +43,9 @@ struct Options {
     QString output;    // -o FILE
     QString file;      // the .orx or .upd operand
     bool csv = false;  // coverage --csv
+    QString report;    // --report FILE
+    // Where a command notes what it learns for the report line; null without --report.
+    DeviceRecord* record = nullptr;
 };
 
 // Where a command writes: standard output for results, standard error for errors, notes and the
@@ -60,6 +67,9 @@ std::string OneLine(std::string_view text);
 
 // Runs the command line (without the program's name). Needs a QCoreApplication.
 int RunCli(const QStringList& arguments, const Console& console);
+// Runs one parsed command against its one device, and appends its --report line. A report that
+// cannot be written is an error with ExitUsage: a device without its record does not pass.
+int RunCommand(const Options& options, const Console& console);
 
 // What the device commands share: the link with its port open, the demo device if one serves.
 class Session {
@@ -95,10 +105,20 @@ int RunLog(const Options& options, const Console& console);
 int RunOutput(const Options& options, const Console& console);
 int RunUpload(const Options& options, const Console& console);
 int RunDecode(const Options& options, const Console& console);
+int RunVerify(const Options& options, const Console& console);
 
 // The decoded line (with its end) of each live frame, by the built-in FMS database and the
 // options' --dbc files; empty for a service frame. Null after printing why a database does not read.
 using LiveLines = std::function<std::string(const StreamFrameTexts&)>;
 LiveLines LiveDecodedLines(const Options& options, const Console& console);
+
+// Reads the device's configuration as "Get config" does, with Ctrl-C as its stop, and sends the
+// device back towards FMS Mode afterwards. Done with the whole dump, or how it failed.
+OperationResult ReadDeviceConfiguration(Session& session, std::string& dump);
+// A configuration file as set and verify take it: readable, with every line present and
+// readable. ExitOk with the parsed file; otherwise the exit status after the error line, which
+// ends with `consequence` where the file itself is at fault ("nothing was sent").
+int ReadWholeConfigurationFile(const std::string& path, const Console& console,
+                               std::string_view consequence, ParsedConfigurationDump& parsed);
 
 }  // namespace tv::cli

@@ -6,6 +6,7 @@
 #include "app/SettingsFile.h"
 #include "cli/Cli.h"
 #include "cli/CliReport.h"
+#include "cli/CliReportLine.h"
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationFile.h"
 #include "config/SettingsPageModel.h"
@@ -100,6 +101,7 @@ int RunDetect(const Options& options, const Console& console)
     const QList<PortEntry> entries = ScanPorts(sources);
     if (entries.isEmpty()) {
         console.Error(search_text::NoPorts.toStdString());
+        NoteFailure(options, Outcome::NoAnswer, search_text::NoPorts.toStdString());
         return ExitDevice;
     }
     DeviceLink link;
@@ -108,11 +110,35 @@ int RunDetect(const Options& options, const Console& console)
         link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
     if (!result.Found()) {
         console.Error(search_text::NotDetected.toStdString());
+        NoteFailure(options, result.lost ? Outcome::PortLost : Outcome::NoAnswer,
+                    search_text::NotDetected.toStdString());
         return ExitDevice;
     }
+    Note(options, [&](DeviceRecord& r) {
+        r.port = entries[result.entry].name;
+        r.outcome = Outcome::Done;
+    });
     console.Out(entries[result.entry].name.toStdString() + "\t" +
                 std::to_string(UartRates[result.rateCode - 1]) + "\n");
     return ExitOk;
+}
+
+OperationResult ReadDeviceConfiguration(Session& session, std::string& dump)
+{
+    OperationRunner runner(&session.Link(), nullptr);
+    {
+        // Ctrl-C ends the read where it stands; the device stays in configuration mode.
+        StopOnInterrupt stop(runner);
+        const OperationResult read = runner.Run("get", Stoppable::Yes, [&] {
+            ConfigurationReading exchange(session.Link());
+            return exchange.Run(dump);
+        });
+        if (!read.Ok())
+            return read;
+    }
+    // As the program's window does when it closes.
+    session.Link().Session.RestoreFmsMode();
+    return OperationResult::Done();
 }
 
 int RunGet(const Options& options, const Console& console)
@@ -123,22 +149,17 @@ int RunGet(const Options& options, const Console& console)
     session.RestoreFmsMode();
     ConsoleReport report(console);
     std::string dump;
-    OperationRunner runner(&session.Link(), nullptr);
-    {
-        // Ctrl-C ends the read where it stands; the device stays in configuration mode.
-        StopOnInterrupt stop(runner);
-        const OperationResult read = runner.Run("get", Stoppable::Yes, [&] {
-            ConfigurationReading exchange(session.Link());
-            return exchange.Run(dump);
-        });
-        if (!read.Ok()) {
-            console.Error(read.message);
-            return ExitDevice;
-        }
+    if (const OperationResult read = ReadDeviceConfiguration(session, dump); !read.Ok()) {
+        console.Error(read.message);
+        NoteFailure(options, read.outcome,
+                    read.message.empty() ? session.LostMessage().toStdString() : read.message);
+        return ExitDevice;
     }
-    // As the program's window does when it closes.
-    session.Link().Session.RestoreFmsMode();
     const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
+    Note(options, [&](DeviceRecord& r) {
+        r.SetVersionLine(parsed.version.value_or(""));
+        r.outcome = Outcome::Done;
+    });
     DeviceConfiguration config = StartupConfiguration();
     ApplyConfigurationDump(parsed, config);
     for (const std::string& message : parsed.messages)
@@ -154,15 +175,22 @@ int RunGet(const Options& options, const Console& console)
     try {
         ReplaceFileAtomically(PathFromUtf8(options.output.toStdString()), text);
     } catch (const std::exception& error) {
-        console.Error("cannot write " + options.output.toStdString() + ": " + error.what());
+        const std::string message =
+            "cannot write " + options.output.toStdString() + ": " + error.what();
+        console.Error(message);
+        NoteFailure(options, Outcome::BadInput, message);
         return ExitUsage;
     }
+    Note(options, [&](DeviceRecord& r) {
+        r.file = options.output;
+        r.sha256 = FileSha256(options.output);
+    });
     return ExitOk;
 }
 
-int RunSet(const Options& options, const Console& console)
+int ReadWholeConfigurationFile(const std::string& path, const Console& console,
+                               std::string_view consequence, ParsedConfigurationDump& parsed)
 {
-    const std::string path = options.file.toStdString();
     std::string text;
     try {
         text = ReadConfigurationFile(PathFromUtf8(path));
@@ -170,7 +198,7 @@ int RunSet(const Options& options, const Console& console)
         console.Error("cannot read " + path + ": " + error.what());
         return ExitUsage;
     }
-    const ParsedConfigurationDump parsed = ParseConfigurationFile(text);
+    parsed = ParseConfigurationFile(text);
     if (parsed.readLines == 0) {
         console.Error(NotAConfigurationFileMessage(PathFromUtf8(path)));
         return ExitUsage;
@@ -179,14 +207,27 @@ int RunSet(const Options& options, const Console& console)
         console.Error(unread);
         return ExitUsage;
     }
-    // The window would send what its controls show for a missing line; here nothing is guessed.
+    // The window would take what its controls show for a missing line; here nothing is guessed.
     std::string missing;
     for (std::string_view key : ConfigurationKeys)
         if (key != token::Version && !FindConfigurationFileLine(text, key))
             missing += (missing.empty() ? "" : " ") + std::string(key);
     if (!missing.empty()) {
-        console.Error(path + " lacks the lines " + missing + "; nothing was sent");
+        console.Error(path + " lacks the lines " + missing + "; " + std::string(consequence));
         return ExitUsage;
+    }
+    return ExitOk;
+}
+
+int RunSet(const Options& options, const Console& console)
+{
+    const std::string path = options.file.toStdString();
+    Note(options, [&](DeviceRecord& r) { r.sha256 = FileSha256(options.file); });
+    ParsedConfigurationDump parsed;
+    if (const int status = ReadWholeConfigurationFile(path, console, "nothing was sent", parsed);
+        status != ExitOk) {
+        NoteFailure(options, Outcome::BadInput, "the file " + path + " was refused");
+        return status;
     }
     DeviceConfiguration config = StartupConfiguration();
     ApplyConfigurationDump(parsed, config);
@@ -211,19 +252,36 @@ int RunSet(const Options& options, const Console& console)
         });
         return result.result;
     });
+    Note(options, [&](DeviceRecord& r) { r.SetVersionLine(result.versionLine); });
     if (written.outcome == Outcome::Stopped) {
         console.Error(written.message);
+        NoteFailure(options, written.outcome, written.message);
         return ExitDevice;
     }
     if (!result.answered) {
         console.Error(result.result.message);
+        if (written.outcome == Outcome::PortLost)
+            NoteFailure(options, Outcome::PortLost, session.LostMessage().toStdString());
+        else
+            NoteFailure(options, Outcome::NoAnswer, result.result.message);
         return ExitDevice;
     }
     if (result.errorWord != 0) {
-        console.Error(UploadErrorMessage(result.errorWord) + ": the device refused " +
-                      RefusedCommands(commands, result.errorWord));
+        const std::string message = UploadErrorMessage(result.errorWord) +
+                                    ": the device refused " +
+                                    RefusedCommands(commands, result.errorWord);
+        console.Error(message);
+        Note(options, [&](DeviceRecord& r) {
+            r.outcome = Outcome::Refused;
+            r.message = message;
+            r.refused.emplace();
+            for (const ConfigurationCommand& command : commands.commands)
+                if (result.errorWord & command.errorBit)
+                    r.refused->push_back(command.text);
+        });
         return ExitDevice;
     }
+    Note(options, [&](DeviceRecord& r) { r.outcome = Outcome::Done; });
     return ExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include "BuildSettings.h"
 #include "cli/Cli.h"
 #include "cli/CliReport.h"
+#include "cli/CliReportLine.h"
 #include "cli/Interrupt.h"
 #include "link/DeviceLink.h"
 #include "link/OperationRunner.h"
@@ -16,8 +17,10 @@ int RunUpload(const Options& options, const Console& console)
     const QFileInfo info(options.file);
     if (!info.exists() || info.isDir() || !info.isReadable()) {
         console.Error("cannot read " + options.file.toStdString());
+        NoteFailure(options, Outcome::BadInput, "cannot read " + options.file.toStdString());
         return ExitUsage;
     }
+    Note(options, [&](DeviceRecord& r) { r.sha256 = FileSha256(options.file); });
     Session session;
     if (!session.Open(options, console))
         return ExitDevice;
@@ -39,6 +42,16 @@ int RunUpload(const Options& options, const Console& console)
     runner.Run("upload", Stoppable::Yes, [&] {
         result = upload.Run(request);
         return result.result;
+    });
+    Note(options, [&](DeviceRecord& r) {
+        r.SetVersionLine(result.probedVersion);
+        if (result.device)
+            r.generation = result.device->generation;
+        r.outcome = result.result.outcome;
+        r.message = result.result.outcome == Outcome::PortLost
+                        ? session.LostMessage().toStdString()
+                        : result.outcome == UploadOutcome::Success ? std::string()
+                                                                   : result.result.message;
     });
     switch (result.outcome) {
     case UploadOutcome::Success: return ExitOk;

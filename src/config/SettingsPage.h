@@ -2,6 +2,7 @@
 // The "Settings" page: the device's configuration, shown and edited in its controls.
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "config/DeviceConfiguration.h"
 #include "ops/OperationResult.h"
@@ -15,6 +16,7 @@ class QRadioButton;
 namespace tv {
 
 struct ParsedConfigurationDump;
+struct SettingId;
 struct ProgramContext;
 
 class SettingsPage : public QWidget {
@@ -71,6 +73,11 @@ public:
     void Button2Click();  // Load configuration file
     void Button5Click();  // Default configuration
     void CheckGroup1Click();
+    // "Compare with file...": marks every control whose value differs from a chosen file, and
+    // says how many do. Needs the device's configuration on the page (a Get config).
+    void CompareWithFileClick();
+    // The controls marked by the last comparison, in the order of the file's lines.
+    const std::vector<QWidget*>& ComparisonMarks() const { return marked_; }
 
 Q_SIGNALS:
     // A complete configuration was read from the device; `version` is its "ver," line.
@@ -96,6 +103,11 @@ private:
     void RememberConfigurationFolder(const QString& path);
 
     QString lastLoadedFile_;
+    // The controls hold what the device reported (a Get config, and no load or default since).
+    bool holdsDeviceConfiguration_ = false;
+    std::vector<QWidget*> marked_;
+    void ClearComparisonMarks();
+    QWidget* ControlOf(const SettingId& id) const;
 
     QWidget* BuildFrames();
     QWidget* BuildRates();

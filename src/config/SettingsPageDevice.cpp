@@ -33,8 +33,10 @@ bool SettingsPage::RequireOpenPort()
 void SettingsPage::Button1Click()
 {
     serialBaudChanged = false;
+    ClearComparisonMarks();
     if (!RequireOpenPort())
         return;
+    holdsDeviceConfiguration_ = false;
     LabeledEdit7->clear();
     ShowResult(this, context_.runner->Run("Get config", Stoppable::Yes,
                                           [this] { return GetConfigFromDevice(); }));
@@ -49,6 +51,7 @@ OperationResult SettingsPage::GetConfigFromDevice()
         return result;
     const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
     ApplyConfiguration(parsed);
+    holdsDeviceConfiguration_ = true;
     const std::string unread = UnreadLinesMessage(parsed.unreadLines);
     if (!unread.empty())
         ShowMessageBox(this, QString::fromStdString(unread), MsgKind::Warning, MsgButtons::Ok);

@@ -87,6 +87,8 @@ void SettingsPage::Button2Click()
                            MsgKind::Error, MsgButtons::Ok);
             return;  // as after a failed read: the remembered folder stays too
         }
+        ClearComparisonMarks();
+        holdsDeviceConfiguration_ = false;
         ApplyConfiguration(parsed);
         LabeledEdit7->clear();
         context_.stop_WaitState();

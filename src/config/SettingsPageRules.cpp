@@ -122,6 +122,9 @@ void SettingsPage::CheckGroup1Click()
 
 void SettingsPage::Button5Click()
 {
+    // The page no longer shows the device's configuration.
+    ClearComparisonMarks();
+    holdsDeviceConfiguration_ = false;
     SetText(RepeatTime[0], "2");
     FrameBox[0]->setChecked(true);
     for (int k = 2; k <= FrameCount; ++k) {

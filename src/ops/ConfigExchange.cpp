@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "config/ConfigurationDump.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "ops/OperationReport.h"
@@ -68,6 +69,8 @@ ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const Configuratio
         return result;
     }
     link.Pause(500);  // the rest of the dump
+    if (const auto version = FindConfigurationLine(link.ReplyBuffer, token::Version))
+        result.versionLine = std::string(*version);
     link.ReplyBuffer.clear();
 
     result.uartRate = commands.uartRate;

@@ -42,6 +42,7 @@ private:
 
 struct ConfigurationWriteResult {
     bool answered = false;  // false: the device never answered "#CFG"; nothing else was sent
+    std::string versionLine; // the "ver," line of that answer, when it came whole
     unsigned errorWord = 0; // the bits of the commands the device answered with "Error"
     int uartRate = 0;       // the rate the UART command selected
     bool rateChanged = false;  // it differs from the port's rate

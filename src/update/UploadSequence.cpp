@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "config/ConfigurationDump.h"
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
@@ -216,6 +217,8 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
             return UploadOutcome::VersionUndecodable;
         }
         report_.Log(std::string(upload_text::Detected) + *versionLine);
+        if (const auto probed = FindConfigurationLine(link_.ReplyBuffer, token::Version))
+            result.probedVersion = std::string(*probed);
         if (request.known && request.known->versionLine == *versionLine) {
             const int generation = request.known->generation;
             if (const UpdateFileStatus status = CheckUpdateFileFor(file_, generation);

@@ -70,6 +70,9 @@ struct UploadResult {
     OperationResult result;
     // The device as this upload met it, when its probe and greeting both answered.
     std::optional<KnownDevice> device;
+    // The probe's "ver," line itself, when it came whole: the version line above starts at the
+    // first "ver" of the answer, which may stand in an output frame that came before it.
+    std::string probedVersion;
 };
 
 class UploadSequence {

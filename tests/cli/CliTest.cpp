@@ -209,6 +209,11 @@ TEST_P(LeftInLogModeTest, TheCommandBringsTheDeviceBackAndSucceeds)
     std::string file = GoodFile;
     file.replace(file.find("sbaud,115200"), 12, "sbaud,19200");
     WriteFile(InFolder("c.orx"), file);
+    // The device's own configuration, for verify.
+    WriteFile(InFolder("same.orx"),
+              "sbaud,19200,0\r\ncbaud,250000,0\r\nsint,2,0,0,0,0,0,0,0,0,0\r\n"
+              "soff,0,0,0,0,0,0,0,0,0,0\r\nmask,00FFFFFF\r\ncalib,1.000000,1.000000\r\n"
+              "spt,[,]\r\npfx,[NULL]\r\nsfx,[CR][LF]\r\n");
     const std::string pages = Pages(1, 2);
     WriteFile(InFolder("fw.upd"), Sectioned({pages, Pages(2, 1), Pages(3, 2), Pages(4, 1)}));
     With([](sim::OrvexDevice& d) {
@@ -249,6 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "#sint,5,0,1,0,0,0,0,0,0,2\r\n#soff,1,2,3,4,5,6,7,8,9,10\r\n"
                           "#mask,00FFFF01\r\n#calib,1.030000,0.980000\r\n#spt,;\r\n#pfx,\r\n"
                           "#sfx,%0D%0A\r\n#SAVE\r\n#RESET\r\n"},
+        LeftInLogMode{"verify",
+                      {"verify", "--port", "PORT", "--baud", "19200", "DIR/same.orx"},
+                      LogModeRecovery + "#CFG\r\n#FMS\r\n"},
         LeftInLogMode{"upload",
                       {"upload", "--port", "PORT", "--baud", "19200", "DIR/fw.upd"},
                       LogModeRecovery + "#CFG\r\n#RESET\r\n"},
@@ -306,6 +314,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"noDuration", {"log", "--port", "PORT", "--duration", "-1"}, 2,
                  "error: --duration"},
         BadInput{"setWithoutFile", {"set", "--port", "PORT"}, 2, "error: set needs a file"},
+        BadInput{"verifyWithoutFile", {"verify", "--port", "PORT"}, 2,
+                 "error: verify needs a file"},
+        BadInput{"verifyUnreadableLines", {"verify", "--port", "PORT", "DIR/odd.orx"}, 2,
+                 "error: These lines"},
+        BadInput{"reportWithoutFile", {"verify", "--port", "PORT", "DIR/x.orx", "--report"}, 2,
+                 "error: --report needs a value"},
+        BadInput{"reportOfAnotherCommand", {"log", "--port", "PORT", "--report", "DIR/r"}, 2,
+                 "error: unknown option --report for log"},
         BadInput{"missingOrx", {"set", "--port", "PORT", "DIR/none.orx"}, 2,
                  "error: cannot read"},
         BadInput{"folderAsOrx", {"set", "--port", "PORT", "DIR/"}, 2, "error: cannot read"},

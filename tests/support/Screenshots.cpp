@@ -29,10 +29,12 @@
 #include "canmon/TForm5.h"
 #include "canmon/CanCoverage.h"
 #include "canmon/CoverageDialog.h"
+#include "config/ConfigurationWriter.h"
 #include "config/SettingsPage.h"
 #include "fmsmon/OutputPage.h"
 #include "link/TForm2.h"
 #include "support/ProgramTest.h"
+#include "support/ScriptedFiles.h"
 #include "support/ScriptedMessages.h"
 #include "update/UpdateFile.h"
 #include "update/UpdatePage.h"
@@ -160,8 +162,26 @@ int main(int argc, char** argv)
 
     dialog->QuickConnect();
     Check(form1->Link().ComPort1.Connected(), "the demo device did not connect");
-    Click(form1->TabSheet_settings->Button1);
+    tv::SettingsPage* settings = form1->TabSheet_settings;
+    Click(settings->Button1);
     Save(*form1, QStringLiteral("settings"));
+
+    // Compared with a file that differs in the CAN rate and the fuel coefficient.
+    {
+        tv::DeviceConfiguration golden = settings->Configuration();
+        golden.canRateIndex = 6;  // 500000
+        golden.fuelCalibration = "0.980000";
+        tv::test::ScriptedFiles files;
+        files.next = folder.path() + "/golden.orx";
+        QFile file(files.next);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray::fromStdString(tv::FormatConfigurationFile(golden)));
+        file.close();
+        settings->CompareWithFileClick();
+        Check(settings->ComparisonMarks().size() == 2, "the comparison did not mark two controls");
+        Save(*form1, QStringLiteral("settings-compare"));
+        Click(settings->Button1);
+    }
 
     tv::CanBusPage* can = form1->TabSheet_can_network;
     ClickTab(*form1, 1);
