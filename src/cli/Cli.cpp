@@ -6,42 +6,72 @@
 #include "BuildSettings.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
+#include "ops/OperationResult.h"
 #include "sim/DemoDevice.h"
 
 namespace tv::cli {
 
 namespace {
 
+int RunVersion(const Options&, const Console& console)
+{
+    std::string line = "tarnivolator-cli ";
+    line += build::ProgramVersion;
+    line += "\n";
+    console.Out(line);
+    return ExitOk;
+}
+
 struct Command {
     const char* name;
-    const char* options;  // the options it takes, space separated
+    // The options it takes, space separated. A command that takes --all-ports works on several
+    // ports at once: RunOnPorts runs it once a port.
+    const char* options;
     const char* usage;
+    CommandFunction run;
 };
+
+#define SEVERAL_PORTS                                                                           \
+    "  With several ports (--port given again, or --all-ports for every port that `ports`\n"    \
+    "  lists) it works on all of them at once: each line starts with its port, and one line a\n" \
+    "  port ends the output: the port, the device's version (- when unknown) and ok or\n"      \
+    "  failed: WHY, separated by tabs. It succeeds only when every port does."
 
 const Command Commands[] = {
     {"ports", "--port --demo",
-     "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions."},
-    {"detect", "--port --demo",
-     "detect [--port P | --demo]\n  Searches every port (or P) at every rate for the device and\n"
-     "  prints the port and rate it answers at."},
-    {"get", "--port --baud --demo -o --json",
-     "get (--port P | --demo) [--baud R] [-o FILE.orx] [--json]\n"
-     "  Reads the device's configuration and prints it as a .orx file (or JSON)."},
-    {"set", "--port --baud --demo",
-     "set (--port P | --demo) [--baud R] FILE.orx\n"
-     "  Writes the file's configuration to the device; names the settings it refused."},
+     "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions.", RunPorts},
+    {"detect", "--port --all-ports --demo",
+     "detect [--port P... | --all-ports | --demo]\n"
+     "  Searches every port (or P) at every rate for the device and\n"
+     "  prints the port and rate it answers at.\n" SEVERAL_PORTS,
+     RunDetect},
+    {"get", "--port --all-ports --baud --demo -o --json",
+     "get (--port P... | --all-ports | --demo) [--baud R] [-o FILE.orx] [--json]\n"
+     "  Reads the device's configuration and prints it as a .orx file (or JSON).\n"
+     SEVERAL_PORTS "\n  -o then needs {port} in its name: a file a port.",
+     RunGet},
+    {"set", "--port --all-ports --baud --demo",
+     "set (--port P... | --all-ports | --demo) [--baud R] FILE.orx\n"
+     "  Writes the file's configuration to the device; names the settings it refused.\n"
+     SEVERAL_PORTS,
+     RunSet},
     {"log", "--port --baud --demo --candump --duration -o",
      "log (--port P | --demo) [--baud R] [--candump] [--duration S] [-o FILE]\n"
      "  Captures the CAN traffic in LOG mode, one line a frame, until S seconds have passed or\n"
-     "  Ctrl-C; then leaves LOG mode and puts the device back in FMS Mode."},
+     "  Ctrl-C; then leaves LOG mode and puts the device back in FMS Mode.",
+     RunLog},
     {"output", "--port --baud --demo --duration -o",
      "output (--port P | --demo) [--baud R] [--duration S] [-o FILE]\n"
-     "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C."},
-    {"upload", "--port --baud --demo",
-     "upload (--port P | --demo) [--baud R] FILE.upd\n"
-     "  Uploads firmware through the device's bootloader."},
-    {"version", "", "version\n  Prints the program's version."},
+     "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C.",
+     RunOutput},
+    {"upload", "--port --all-ports --baud --demo",
+     "upload (--port P... | --all-ports | --demo) [--baud R] FILE.upd\n"
+     "  Uploads firmware through the device's bootloader.\n" SEVERAL_PORTS,
+     RunUpload},
+    {"version", "", "version\n  Prints the program's version.", RunVersion},
 };
+
+#undef SEVERAL_PORTS
 
 const Command* FindCommand(const QString& name)
 {
@@ -57,7 +87,9 @@ std::string GeneralUsage()
     for (const Command& command : Commands)
         text += "  " + std::string(command.usage).substr(0, std::string(command.usage).find('\n')) +
                 "\n";
-    text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path)\n"
+    text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path); get, set,\n"
+            "                upload and detect take it again for more ports at once\n"
+            "  --all-ports   every port that `ports` lists, at once\n"
             "  --baud R      the port's rate, one of 2400 ... 115200 (default 115200)\n"
             "  --demo        use the built-in demo device instead of a port\n"
             "  --help        help for a command\n\n"
@@ -100,11 +132,13 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             return "unknown option " + argument.toStdString() + " for " + command->name;
         const bool flag = argument == QLatin1String("--demo") ||
                           argument == QLatin1String("--json") ||
-                          argument == QLatin1String("--candump");
+                          argument == QLatin1String("--candump") ||
+                          argument == QLatin1String("--all-ports");
         if (flag) {
-            (argument == QLatin1String("--demo") ? options.demo
-             : argument == QLatin1String("--json") ? options.json
-                                                   : options.candump) = true;
+            (argument == QLatin1String("--demo")        ? options.demo
+             : argument == QLatin1String("--json")      ? options.json
+             : argument == QLatin1String("--all-ports") ? options.allPorts
+                                                        : options.candump) = true;
             continue;
         }
         if (i + 1 >= arguments.size())
@@ -112,7 +146,10 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         const QString value = arguments[++i];
         bool ok = false;
         if (argument == QLatin1String("--port")) {
+            if (options.ports.contains(value))
+                return "--port " + value.toStdString() + " is given twice";
             options.port = value;
+            options.ports << value;
         } else if (argument == QLatin1String("--baud")) {
             options.baud = value.toInt(&ok);
             const bool known =
@@ -135,10 +172,21 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         return std::nullopt;
     const QString name = options.command;
     const bool device = name != QLatin1String("ports") && name != QLatin1String("version");
-    if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
+    const bool severalPorts = Takes(*command, QStringLiteral("--all-ports"));
+    if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo &&
+        !options.allPorts)
         return name.toStdString() + " needs --port P or --demo";
     if (options.demo && !options.port.isEmpty() && name != QLatin1String("ports"))
         return "--port and --demo exclude each other";
+    if (options.demo && options.allPorts)
+        return "--all-ports and --demo exclude each other";
+    if (options.ports.size() > 1 && device && !severalPorts)
+        return name.toStdString() + " works on one port: give --port once";
+    // One file a port, or the ports would write over each other's.
+    const bool onSeveral = options.allPorts || options.ports.size() > 1;
+    if (onSeveral && !options.output.isEmpty() && !options.output.contains(u"{port}"))
+        return "-o needs {port} in its name when there are several ports, for example "
+               "-o {port}.orx";
     const bool needsFile = name == QLatin1String("set") || name == QLatin1String("upload");
     if (needsFile && options.file.isEmpty())
         return name.toStdString() + " needs a file";
@@ -166,24 +214,42 @@ std::string OneLine(std::string_view text)
     return line;
 }
 
+namespace {
+
+void Write(const Console& console, bool toError, std::string_view text)
+{
+    if (!console.lines) {
+        std::FILE* file = toError ? console.err : console.out;
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fflush(file);
+        return;
+    }
+    // Line by line, so that every line can carry its port; a last piece without its end is a
+    // line too, as nothing of this port's may be left half-printed.
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        console.lines(toError, text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+}  // namespace
+
 void Console::Out(std::string_view text) const
 {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    Write(*this, false, text);
 }
 
 void Console::Error(std::string_view text) const
 {
-    const std::string line = "error: " + OneLine(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), err);
-    std::fflush(err);
+    if (record)
+        record->lastError = OneLine(text);
+    Write(*this, true, "error: " + OneLine(text) + "\n");
 }
 
 void Console::Note(std::string_view text) const
 {
-    const std::string line = OneLine(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), err);
-    std::fflush(err);
+    Write(*this, true, OneLine(text) + "\n");
 }
 
 Session::Session() : link_(std::make_unique<DeviceLink>())
@@ -212,6 +278,7 @@ bool Session::Open(const Options& options, const Console& console)
         name = QStringLiteral("DEMO");
         location = QString::fromStdString(demo_->PortPath());
     }
+    NoteDeviceVersion(*link_, console);
     // As CONNECT does: the receive pump brings the replies that the waits look for.
     if (!link_->Session.Open(name, location, options.baud)) {
         console.Error("cannot open " + name.toStdString() + ": " +
@@ -219,6 +286,13 @@ bool Session::Open(const Options& options, const Console& console)
         return false;
     }
     return true;
+}
+
+std::string Session::FailureText(const OperationResult& result) const
+{
+    if (result.outcome == Outcome::PortLost && !lost_.isEmpty())
+        return lost_.toStdString();
+    return result.message;
 }
 
 void Session::RestoreFmsMode()
@@ -246,25 +320,18 @@ int RunCli(const QStringList& arguments, const Console& console)
                             : GeneralUsage());
         return ExitOk;
     }
-    const QString& name = options.command;
+    const Command* command = FindCommand(options.command);
+    if (options.allPorts || options.ports.size() > 1)
+        return RunOnPorts(command->run, options, console);
+    if (!options.output.isEmpty() && !options.port.isEmpty())
+        options.output = OutputForPort(options.output, options.port);
+    return RunGuarded(command->run, options, console);
+}
+
+int RunGuarded(CommandFunction command, const Options& options, const Console& console)
+{
     try {
-        if (name == QLatin1String("version")) {
-            console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
-            return ExitOk;
-        }
-        if (name == QLatin1String("ports"))
-            return RunPorts(options, console);
-        if (name == QLatin1String("detect"))
-            return RunDetect(options, console);
-        if (name == QLatin1String("get"))
-            return RunGet(options, console);
-        if (name == QLatin1String("set"))
-            return RunSet(options, console);
-        if (name == QLatin1String("log"))
-            return RunLog(options, console);
-        if (name == QLatin1String("output"))
-            return RunOutput(options, console);
-        return RunUpload(options, console);
+        return command(options, console);
     } catch (const PortLostError& error) {
         console.Error(error.what());
         return ExitDevice;

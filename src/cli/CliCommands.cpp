@@ -67,8 +67,7 @@ int RunPorts(const Options& options, const Console& console)
 {
     PortSources sources;
     std::unique_ptr<sim::DemoDevice> demo;
-    if (!options.port.isEmpty())
-        sources.extraPaths << options.port;
+    sources.extraPaths = options.ports;
     if (options.demo) {
         demo = std::make_unique<sim::DemoDevice>();
         sources.demoLocation = QString::fromStdString(demo->PortPath());
@@ -103,6 +102,7 @@ int RunDetect(const Options& options, const Console& console)
         return ExitDevice;
     }
     DeviceLink link;
+    NoteDeviceVersion(link, console);
     // The probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
     const SearchResult result =
         link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
@@ -132,7 +132,7 @@ int RunGet(const Options& options, const Console& console)
             return exchange.Run(dump);
         });
         if (!read.Ok()) {
-            console.Error(read.message);
+            console.Error(session.FailureText(read));
             return ExitDevice;
         }
     }
@@ -211,8 +211,8 @@ int RunSet(const Options& options, const Console& console)
         });
         return result.result;
     });
-    if (written.outcome == Outcome::Stopped) {
-        console.Error(written.message);
+    if (written.outcome == Outcome::Stopped || written.outcome == Outcome::PortLost) {
+        console.Error(session.FailureText(written));
         return ExitDevice;
     }
     if (!result.answered) {
