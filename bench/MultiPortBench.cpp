@@ -1,8 +1,8 @@
 // tarnivolator-cli on several simulated devices at once against one, in one process as the command
 // line runs it, at 115200 baud with devices that take a byte in only after its time on the line:
-// `set` of a configuration file, then a second command (`get` unless told another: `--then verify`),
-// on 8 devices and on 1; and an upload on 4 devices and on 1. Goal: the wall time of many at most
-// 1.2 times that of one, since the line, not the program, should be the limit.
+// `set` of a configuration file, then a second command (`get` unless told another, as in
+// `--then verify`), on 8 devices and on 1; and an upload on 4 devices and on 1. Goal: the wall
+// time of many at most 1.2 times that of one, since the line, not the program, is the limit.
 // Not a test: run it by hand, build/bench/multiport [--then COMMAND] [--devices N] [--uploads N].
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -119,8 +119,8 @@ std::string UpdateImage()
 std::pair<Timed, Timed> SetThen(int count, const QString& orx, const QString& then)
 {
     Devices devices(count);
-    const Timed set = RunTimed(QStringList{QStringLiteral("set")} + devices.PortArguments() +
-                               QStringList{orx});
+    const Timed set =
+        RunTimed(QStringList{QStringLiteral("set")} + devices.PortArguments() + QStringList{orx});
     if (!devices.WaitUntilRunning())
         std::fprintf(stderr, "the devices did not come back after set\n");
     QStringList arguments = QStringList{then} + devices.PortArguments();
@@ -175,7 +175,8 @@ int main(int argc, char** argv)
     const Timed uploadOne = Upload(1, upd);
     const Timed uploadMany = Upload(uploads, upd);
 
-    std::printf("at 115200 baud, devices paced by the line      one     many   ratio (goal <= 1.2)\n");
+    std::printf("at 115200 baud, devices paced by the line"
+                "      one     many   ratio (goal <= 1.2)\n");
     char label[64];
     std::snprintf(label, sizeof label, "set, 1 vs %d devices", many);
     Row(label, setOne.seconds, setMany.seconds, setOne.status == 0 && setMany.status == 0);

@@ -66,8 +66,8 @@ std::string SummaryLine(const PortWork& work)
 QString PortFileName(const QString& port)
 {
     QStringList parts;
-    for (const QString& part : port.split(QRegularExpression(QStringLiteral("[/\\\\]")),
-                                          Qt::SkipEmptyParts))
+    for (const QString& part :
+         port.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts))
         if (part != QLatin1String(".") && part != QLatin1String(".."))
             parts << part;
     QString name = parts.join(u'_');
@@ -95,7 +95,8 @@ void NoteDeviceVersion(DeviceLink& link, const Console& console)
         for (;;) {
             const std::size_t at = heard.find(VersionToken);
             if (at == std::string::npos) {
-                heard.erase(0, heard.size() > VersionToken.size() ? heard.size() - VersionToken.size() : 0);
+                heard.erase(
+                    0, heard.size() > VersionToken.size() ? heard.size() - VersionToken.size() : 0);
                 return;
             }
             const std::size_t from = at + VersionToken.size();

@@ -91,7 +91,10 @@ protected:
     {
         return "ORVEX-FMS_HW3_v3.4.4" + std::to_string(k) + "-shaTEST";
     }
-    std::string PortOf(int k) const { return devices[static_cast<std::size_t>(k)]->PortPath().toStdString(); }
+    std::string PortOf(int k) const
+    {
+        return devices[static_cast<std::size_t>(k)]->PortPath().toStdString();
+    }
     QStringList PortArguments() const
     {
         QStringList arguments;
@@ -133,9 +136,8 @@ protected:
 
 TEST_F(CliPortsTest, GetOnThreePortsPrintsEachDevicesConfigurationUnderItsPort)
 {
-    ServeDevices(3, [](int k, sim::DeviceOptions& options) {
-        options.config.canRate = CanRates[k];
-    });
+    ServeDevices(3,
+                 [](int k, sim::DeviceOptions& options) { options.config.canRate = CanRates[k]; });
     // The same command on one port, for the bytes each device must hear and the text it prints.
     const CliRun one = Run({"get", "--port", devices[0]->PortPath()});
     ASSERT_EQ(one.exitCode, 0) << one.err;
@@ -161,37 +163,37 @@ TEST_F(CliPortsTest, GetOnThreePortsPrintsEachDevicesConfigurationUnderItsPort)
         }
     }
     // Nothing else: every line is a port's or the summary's.
-    EXPECT_EQ(Lines(run.out, "\n").size(),
-              LinesOf(run.out, 0).size() + LinesOf(run.out, 1).size() +
-                  LinesOf(run.out, 2).size() + 3);
-    EXPECT_EQ(Summary(run.out), (std::vector<std::string>{PortOf(0) + "\t" + VersionOf(0) + "\tok",
-                                                          PortOf(1) + "\t" + VersionOf(1) + "\tok",
-                                                          PortOf(2) + "\t" + VersionOf(2) + "\tok"}));
+    EXPECT_EQ(Lines(run.out, "\n").size(), LinesOf(run.out, 0).size() + LinesOf(run.out, 1).size() +
+                                               LinesOf(run.out, 2).size() + 3);
+    EXPECT_EQ(Summary(run.out),
+              (std::vector<std::string>{PortOf(0) + "\t" + VersionOf(0) + "\tok",
+                                        PortOf(1) + "\t" + VersionOf(1) + "\tok",
+                                        PortOf(2) + "\t" + VersionOf(2) + "\tok"}));
 }
 
 TEST_F(CliPortsTest, SetOnFourPortsWithOneSilentSetsTheOtherThreeAndNamesTheSilentOne)
 {
     ServeDevices(4, [](int k, sim::DeviceOptions& options) { options.silent = k == 2; });
     WriteFile(InFolder("golden.orx"), GoodFile);
-    const CliRun run = Run(QStringList{"set"} + PortArguments() + QStringList{InFolder("golden.orx")});
+    const CliRun run =
+        Run(QStringList{"set"} + PortArguments() + QStringList{InFolder("golden.orx")});
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
     for (int k : {0, 1, 3}) {
         SCOPED_TRACE(k);
-        const Device& device = *devices[static_cast<std::size_t>(k)];
-        EXPECT_EQ(const_cast<Device&>(device).Received(), GoodFileSent);
-        EXPECT_EQ(const_cast<Device&>(device).With(
-                      [](sim::OrvexDevice& d) { return d.StoredConfiguration().separator; }),
+        Device& device = *devices[static_cast<std::size_t>(k)];
+        EXPECT_EQ(device.Received(), GoodFileSent);
+        EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.StoredConfiguration().separator; }),
                   ';');
         EXPECT_TRUE(LinesOf(run.err, k).empty()) << run.err;
     }
     // The silent one was asked, and sent nothing more than the questions.
     EXPECT_EQ(devices[2]->Received().find("#sbaud"), std::string::npos);
     EXPECT_EQ(LinesOf(run.err, 2), std::vector<std::string>{std::string("error: ") + NoResponse});
-    EXPECT_EQ(Summary(run.out),
-              (std::vector<std::string>{PortOf(0) + "\t" + VersionOf(0) + "\tok",
-                                        PortOf(1) + "\t" + VersionOf(1) + "\tok",
-                                        PortOf(2) + "\t-\tfailed: " + NoResponse,
-                                        PortOf(3) + "\t" + VersionOf(3) + "\tok"}));
+    EXPECT_EQ(
+        Summary(run.out),
+        (std::vector<std::string>{
+            PortOf(0) + "\t" + VersionOf(0) + "\tok", PortOf(1) + "\t" + VersionOf(1) + "\tok",
+            PortOf(2) + "\t-\tfailed: " + NoResponse, PortOf(3) + "\t" + VersionOf(3) + "\tok"}));
 }
 
 TEST_F(CliPortsTest, APortPulledOutMidSetFailsAloneAndTheOthersFinish)
@@ -200,13 +202,13 @@ TEST_F(CliPortsTest, APortPulledOutMidSetFailsAloneAndTheOthersFinish)
     devices[1]->StrikeWhen(Heard("#mask,"), LineFault::Pulled);
     WriteFile(InFolder("golden.orx"), GoodFile);
     bool pulled = false;
-    const CliRun run = RunWhile(QStringList{"set"} + PortArguments() + QStringList{InFolder("golden.orx")},
-                                [&] {
-                                    if (!pulled && devices[1]->Struck()) {
-                                        devices[1]->Unplug();
-                                        pulled = true;
-                                    }
-                                });
+    const CliRun run =
+        RunWhile(QStringList{"set"} + PortArguments() + QStringList{InFolder("golden.orx")}, [&] {
+            if (!pulled && devices[1]->Struck()) {
+                devices[1]->Unplug();
+                pulled = true;
+            }
+        });
     ASSERT_TRUE(pulled);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
     for (int k : {0, 2}) {
@@ -224,9 +226,11 @@ TEST_F(CliPortsTest, APortPulledOutMidSetFailsAloneAndTheOthersFinish)
 
 TEST_F(CliPortsTest, OutputNamedWithThePortGivesEachPortItsOwnFile)
 {
-    ServeDevices(2, [](int k, sim::DeviceOptions& options) { options.config.canRate = k ? 500000 : 250000; });
-    const CliRun run = Run(QStringList{"get"} + PortArguments() +
-                           QStringList{"-o", InFolder("truck-{port}.orx")});
+    ServeDevices(2, [](int k, sim::DeviceOptions& options) {
+        options.config.canRate = k ? 500000 : 250000;
+    });
+    const CliRun run =
+        Run(QStringList{"get"} + PortArguments() + QStringList{"-o", InFolder("truck-{port}.orx")});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     EXPECT_EQ(run.err, "");
     // A path loses its separators: /dev/pts/7 writes truck-dev_pts_7.orx, in the folder asked for.
@@ -280,7 +284,8 @@ TEST_F(CliPortsTest, TheSimulatorsDevicesKeepTheirOwnConfiguration)
     QProcess sim;
     sim.setProcessChannelMode(QProcess::SeparateChannels);
     Launch(sim, QStringLiteral(TV_SIM_PATH),
-           {"--count", "2", "--link", InFolder("orvex"), "--version-text", "ORVEX-FMS_HW3_v3.4.44-shaTEST"});
+           {"--count", "2", "--link", InFolder("orvex"), "--version-text",
+            "ORVEX-FMS_HW3_v3.4.44-shaTEST"});
     std::string printed;
     for (int i = 0; i < 1000 && std::count(printed.begin(), printed.end(), '\n') < 2; ++i) {
         sim.waitForReadyRead(10);
