@@ -12,6 +12,7 @@
 
 #include "cli/CliFixture.h"
 #include "support/Moments.h"
+#include "update/UpdateFixture.h"
 
 namespace tv::test::several_ports {
 namespace {
@@ -182,8 +183,9 @@ TEST_F(CliPortsTest, SetOnFourPortsWithOneSilentSetsTheOtherThreeAndNamesTheSile
         SCOPED_TRACE(k);
         Device& device = *devices[static_cast<std::size_t>(k)];
         EXPECT_EQ(device.Received(), GoodFileSent);
-        EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.StoredConfiguration().separator; }),
-                  ';');
+        EXPECT_EQ(
+            device.With([](sim::OrvexDevice& d) { return d.StoredConfiguration().separator; }),
+            ';');
         EXPECT_TRUE(LinesOf(run.err, k).empty()) << run.err;
     }
     // The silent one was asked, and sent nothing more than the questions.
@@ -276,6 +278,27 @@ TEST_F(CliPortsTest, CtrlCStopsTheOperationOnEveryPort)
     EXPECT_EQ(Summary(run.out),
               (std::vector<std::string>{PortOf(0) + "\t-\tfailed: get was stopped by the user.",
                                         PortOf(1) + "\t-\tfailed: get was stopped by the user."}));
+}
+
+TEST_F(CliPortsTest, UploadOnTwoPortsGivesEachDeviceTheWholeImage)
+{
+    ServeDevices(2, [](int, sim::DeviceOptions& options) { options.hardwareGeneration = 2; });
+    const std::string pages = Pages(1, 3);
+    WriteFile(InFolder("fw.upd"), Sectioned({pages, Pages(2, 1), Pages(3, 2), Pages(4, 1)}));
+    const CliRun run =
+        Run(QStringList{"upload"} + PortArguments() + QStringList{InFolder("fw.upd")});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(devices[static_cast<std::size_t>(k)]->With(
+                      [](sim::OrvexDevice& d) { return d.UpdateImage(); }),
+                  pages);
+        // The update log, whole lines under the port.
+        EXPECT_FALSE(LinesOf(run.out, k).empty()) << run.out;
+    }
+    EXPECT_EQ(Summary(run.out),
+              (std::vector<std::string>{PortOf(0) + "\t" + VersionOf(0) + "\tok",
+                                        PortOf(1) + "\t" + VersionOf(1) + "\tok"}));
 }
 
 // orvex-sim serving two devices at once: each keeps the configuration written to it.
