@@ -111,6 +111,13 @@ SimCommandLine ParseSimCommandLine(const std::vector<std::string>& arguments)
         } else if (option == "--link") {
             if (value(text))
                 result.link = text;
+        } else if (option == "--count") {
+            if (!value(text))
+                break;
+            if (ParseUnsigned(text, SimCommandLine::MaxDevices, n) && n >= 1)
+                result.count = static_cast<int>(n);
+            else
+                bad(text);
         } else if (option == "--version-text") {
             if (value(text))
                 d.versionText = text;
@@ -194,6 +201,10 @@ port's path; open it like any serial port. Runs until SIGINT or SIGTERM.
 
 Options:
   --link PATH             also put a symbolic link to the port at PATH (removed on exit)
+  --count N               serve N independent devices (1..64), each with its own settings,
+                          stored data and mode, on its own pseudo-terminal; their paths are
+                          printed one a line, and --link PREFIX links them as PREFIX0 ...
+                          PREFIX<N-1>. The options below apply to every one of them
   --demo                  start from the demo device's settings (several frames on, a bus
                           report, CAN traffic); the options below change them
   --generation N          hardware generation 0..15 reported by the bootloader (default 3)
@@ -229,8 +240,9 @@ Options:
 
 While running:
   SIGUSR1, or the line "power" on standard input, power-cycles the device (it restarts
-  through the bootloader). The line "status" prints the mode, UART rate, odometer and the
-  upload seen so far; "quit" ends the program.
+  through the bootloader); with several devices every one, or only device K with "power K".
+  The line "status" prints the mode, UART rate, odometer and the upload seen so far (one line
+  a device, each starting with its number when there are several); "quit" ends the program.
 )";
 }
 

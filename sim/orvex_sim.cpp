@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -26,13 +28,16 @@ void OnSignal(int number)
     (void)!write(signalPipe[1], &byte, 1);
 }
 
-// Passes everything on and prints what the device hears.
+// Passes everything on and prints what the device hears; `label` tells the devices apart.
 class TracingDevice : public tv::sim::SerialDevice {
 public:
-    explicit TracingDevice(tv::sim::OrvexDevice& device) : device_(device) {}
+    TracingDevice(tv::sim::OrvexDevice& device, std::string label)
+        : device_(device), label_(std::move(label))
+    {
+    }
     void LineSpeed(int baud) override
     {
-        std::fprintf(stderr, "[line %d baud]\n", baud);
+        std::fprintf(stderr, "%s[line %d baud]\n", label_.c_str(), baud);
         device_.LineSpeed(baud);
     }
     void Receive(std::string_view bytes, tv::sim::Clock::time_point now) override
@@ -47,21 +52,31 @@ public:
                 text += hex;
             }
         }
-        std::fprintf(stderr, "[%s] %s\n", std::string(tv::sim::DeviceModeName(device_.Mode())).c_str(),
-                     text.c_str());
+        std::fprintf(stderr, "%s[%s] %s\n", label_.c_str(),
+                     std::string(tv::sim::DeviceModeName(device_.Mode())).c_str(), text.c_str());
         device_.Receive(bytes, now);
     }
     std::string Poll(tv::sim::Clock::time_point now) override { return device_.Poll(now); }
 
 private:
     tv::sim::OrvexDevice& device_;
+    std::string label_;
 };
 
-void PrintStatus(tv::sim::OrvexDevice& device)
+// One device with its terminal, its host thread and its link.
+struct ServedDevice {
+    std::unique_ptr<tv::sim::OrvexDevice> device;
+    std::unique_ptr<TracingDevice> tracing;
+    std::unique_ptr<tv::sim::PtyHost> host;
+    std::string link;
+};
+
+void PrintStatus(tv::sim::OrvexDevice& device, const std::string& label)
 {
-    std::printf("mode %s, UART %d baud, odometer %.3f km, restarts %d, greetings %d, "
+    std::printf("%smode %s, UART %d baud, odometer %.3f km, restarts %d, greetings %d, "
                 "update %zu bytes in %d pages\n",
-                std::string(tv::sim::DeviceModeName(device.Mode())).c_str(), device.UartRate(),
+                label.c_str(), std::string(tv::sim::DeviceModeName(device.Mode())).c_str(),
+                device.UartRate(),
                 device.Odometer(), device.Restarts(), device.Greetings(),
                 device.UpdateImage().size(), device.UpdatePagesCompleted());
     std::fflush(stdout);
@@ -102,26 +117,50 @@ int main(int argc, char** argv)
     for (int number : {SIGINT, SIGTERM, SIGUSR1, SIGHUP})
         sigaction(number, &action, nullptr);
 
-    tv::sim::OrvexDevice device(options.device);
-    TracingDevice tracing(device);
-    tv::sim::SerialDevice& served = options.trace ? static_cast<tv::sim::SerialDevice&>(tracing)
-                                                  : static_cast<tv::sim::SerialDevice&>(device);
+    const int count = options.count;
+    // With one device nothing changes: no numbers, the link where it was asked for.
+    auto label = [count](int k) { return count > 1 ? std::to_string(k) + " " : std::string(); };
+    std::vector<ServedDevice> served(static_cast<std::size_t>(count));
     try {
-        tv::sim::PtyHost host(served);
-        const std::string path = host.PortPath();
-        if (!options.link.empty()) {
+        for (int k = 0; k < count; ++k) {
+            ServedDevice& s = served[static_cast<std::size_t>(k)];
+            s.device = std::make_unique<tv::sim::OrvexDevice>(options.device);
+            tv::sim::SerialDevice* line = s.device.get();
+            if (options.trace) {
+                s.tracing = std::make_unique<TracingDevice>(*s.device, label(k));
+                line = s.tracing.get();
+            }
+            s.host = std::make_unique<tv::sim::PtyHost>(*line);
+            if (!options.link.empty())
+                s.link = count > 1 ? options.link + std::to_string(k) : options.link;
+        }
+        for (const ServedDevice& s : served) {
+            if (s.link.empty())
+                continue;
             struct stat info {};
-            if (lstat(options.link.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-                unlink(options.link.c_str());  // an old link of an earlier run
-            if (symlink(path.c_str(), options.link.c_str()) != 0) {
-                std::fprintf(stderr, "orvex-sim: cannot link %s: %s\n", options.link.c_str(),
+            if (lstat(s.link.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                unlink(s.link.c_str());  // an old link of an earlier run
+            if (symlink(s.host->PortPath().c_str(), s.link.c_str()) != 0) {
+                std::fprintf(stderr, "orvex-sim: cannot link %s: %s\n", s.link.c_str(),
                              std::strerror(errno));
+                for (const ServedDevice& made : served)
+                    if (!made.link.empty() && IsOurLink(made.link, made.host->PortPath()))
+                        unlink(made.link.c_str());
                 return 1;
             }
         }
-        std::printf("%s\n", path.c_str());
+        for (const ServedDevice& s : served)
+            std::printf("%s\n", s.host->PortPath().c_str());
         std::fflush(stdout);
 
+        auto powerCycle = [&served](int only) {
+            for (std::size_t k = 0; k < served.size(); ++k) {
+                if (only >= 0 && static_cast<std::size_t>(only) != k)
+                    continue;
+                auto lock = served[k].host->Lock();
+                served[k].device->PowerCycle();
+            }
+        };
         bool readStdin = true;
         std::string input;
         for (bool running = true; running;) {
@@ -134,12 +173,10 @@ int main(int argc, char** argv)
             if (fds[0].revents & POLLIN) {
                 char number = 0;
                 if (read(signalPipe[0], &number, 1) == 1) {
-                    if (number == SIGUSR1) {
-                        auto lock = host.Lock();
-                        device.PowerCycle();
-                    } else {
+                    if (number == SIGUSR1)
+                        powerCycle(-1);
+                    else
                         running = false;
-                    }
                 }
             }
             if (readStdin && (fds[1].revents & (POLLIN | POLLHUP))) {
@@ -155,25 +192,44 @@ int main(int argc, char** argv)
                     input.erase(0, end + 1);
                     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
                         line.pop_back();
-                    auto lock = host.Lock();
-                    if (line == "power")
-                        device.PowerCycle();
-                    else if (line == "status")
-                        PrintStatus(device);
-                    else if (line == "quit")
+                    int which = -1;
+                    if (line.rfind("power ", 0) == 0) {
+                        char* rest = nullptr;
+                        const long k = std::strtol(line.c_str() + 6, &rest, 10);
+                        if (rest && *rest == '\0' && k >= 0 && k < count) {
+                            which = static_cast<int>(k);
+                            line = "power";
+                        }
+                    }
+                    if (line == "power") {
+                        powerCycle(which);
+                    } else if (line == "status") {
+                        for (int k = 0; k < count; ++k) {
+                            ServedDevice& s = served[static_cast<std::size_t>(k)];
+                            auto lock = s.host->Lock();
+                            PrintStatus(*s.device, label(k));
+                        }
+                    } else if (line == "quit") {
                         running = false;
-                    else if (!line.empty())
-                        std::fprintf(stderr, "orvex-sim: commands are power, status, quit\n");
+                    } else if (!line.empty()) {
+                        std::fprintf(stderr, "orvex-sim: commands are power, power K, status, "
+                                             "quit\n");
+                    }
                 }
                 if (input.size() > 4096)
                     input.clear();
             }
         }
-        host.Stop();
-        if (!options.link.empty() && IsOurLink(options.link, path))
-            unlink(options.link.c_str());
+        for (ServedDevice& s : served) {
+            s.host->Stop();
+            if (!s.link.empty() && IsOurLink(s.link, s.host->PortPath()))
+                unlink(s.link.c_str());
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "orvex-sim: %s\n", error.what());
+        for (const ServedDevice& s : served)
+            if (s.host && !s.link.empty() && IsOurLink(s.link, s.host->PortPath()))
+                unlink(s.link.c_str());
         return 1;
     }
     return 0;

@@ -7,63 +7,96 @@
 #include "cli/CliReportLine.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
+#include "ops/OperationResult.h"
 #include "sim/DemoDevice.h"
 
 namespace tv::cli {
 
 namespace {
 
+int RunVersion(const Options&, const Console& console)
+{
+    std::string line = "tarnivolator-cli ";
+    line += build::ProgramVersion;
+    line += "\n";
+    console.Out(line);
+    return ExitOk;
+}
+
 struct Command {
     const char* name;
-    const char* options;  // the options it takes, space separated
+    // The options it takes, space separated. A command that takes --all-ports works on several
+    // ports at once: RunOnPorts runs it once a port.
+    const char* options;
     const char* usage;
+    CommandFunction run;
 };
+
+#define SEVERAL_PORTS                                                                           \
+    "  With several ports (--port given again, or --all-ports for every port that `ports`\n"    \
+    "  lists) it works on all of them at once: each line starts with its port, and one line a\n" \
+    "  port ends the output: the port, the device's version (- when unknown) and ok or\n"      \
+    "  failed: WHY, separated by tabs. It succeeds only when every port does."
 
 const Command Commands[] = {
     {"ports", "--port --demo",
-     "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions."},
-    {"detect", "--port --demo --report",
-     "detect [--port P | --demo] [--report FILE]\n"
+     "ports [--demo] [--port P]...\n  Lists the serial ports with their descriptions.", RunPorts},
+    {"detect", "--port --all-ports --demo --report",
+     "detect [--port P... | --all-ports | --demo] [--report FILE]\n"
      "  Searches every port (or P) at every rate for the device and\n"
-     "  prints the port and rate it answers at."},
-    {"get", "--port --baud --demo -o --json --report",
-     "get (--port P | --demo) [--baud R] [-o FILE.orx] [--json] [--report FILE]\n"
-     "  Reads the device's configuration and prints it as a .orx file (or JSON)."},
-    {"set", "--port --baud --demo --report",
-     "set (--port P | --demo) [--baud R] [--report FILE] FILE.orx\n"
-     "  Writes the file's configuration to the device; names the settings it refused."},
-    {"verify", "--port --baud --demo --json --report",
-     "verify (--port P | --demo) [--baud R] [--json] [--report FILE] FILE.orx\n"
+     "  prints the port and rate it answers at.\n" SEVERAL_PORTS,
+     RunDetect},
+    {"get", "--port --all-ports --baud --demo -o --json --report",
+     "get (--port P... | --all-ports | --demo) [--baud R] [-o FILE.orx] [--json] [--report FILE]\n"
+     "  Reads the device's configuration and prints it as a .orx file (or JSON).\n"
+     SEVERAL_PORTS "\n  -o then needs {port} in its name: a file a port.",
+     RunGet},
+    {"set", "--port --all-ports --baud --demo --report",
+     "set (--port P... | --all-ports | --demo) [--baud R] [--report FILE] FILE.orx\n"
+     "  Writes the file's configuration to the device; names the settings it refused.\n"
+     SEVERAL_PORTS,
+     RunSet},
+    {"verify", "--port --all-ports --baud --demo --json --report",
+     "verify (--port P... | --all-ports | --demo) [--baud R] [--json] [--report FILE] FILE.orx\n"
      "  Reads the device's configuration and compares it with the file, setting by setting, as\n"
      "  the Settings page reads both. Prints \"matches FILE.orx\" and exits 0 when they agree;\n"
      "  otherwise one line per difference, exit status 1:\n"
      "    SETTING: device \"VALUE\", file \"VALUE\"\n"
      "  --json prints one object:\n"
      "    {\"file\", \"equal\", \"differences\": [{\"setting\", \"device\", \"file\"}]}\n"
-     "  A file that cannot be read, or lacks a line, is refused with exit status 2."},
+     "  A file that cannot be read, or lacks a line, is refused with exit status 2.\n"
+     SEVERAL_PORTS,
+     RunVerify},
     {"log", "--port --baud --demo --candump --decode --json --dbc --duration -o",
      "log (--port P | --demo) [--baud R] [--candump | --decode [--json] [--dbc FILE.dbc]...]\n"
      "    [--duration S] [-o FILE]\n"
      "  Captures the CAN traffic in LOG mode, one line a frame, until S seconds have passed or\n"
      "  Ctrl-C; then leaves LOG mode and puts the device back in FMS Mode. --decode writes each\n"
-     "  frame's signals by name instead, as `decode` does."},
+     "  frame's signals by name instead, as `decode` does.",
+     RunLog},
     {"decode", "--dbc --json",
      "decode FILE [--dbc FILE.dbc]... [--json]\n"
      "  Decodes a capture file or a candump log by the built-in FMS database and the --dbc\n"
      "  files (a later one overrides), one line a frame: time, identifier, message and\n"
-     "  name=value pairs, or with --json one JSON object a line."},
+     "  name=value pairs, or with --json one JSON object a line.",
+     RunDecode},
     {"output", "--port --baud --demo --duration -o",
      "output (--port P | --demo) [--baud R] [--duration S] [-o FILE]\n"
-     "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C."},
-    {"upload", "--port --baud --demo --report",
-     "upload (--port P | --demo) [--baud R] [--report FILE] FILE.upd\n"
-     "  Uploads firmware through the device's bootloader."},
+     "  Starts the device's FMS output and prints it until S seconds have passed or Ctrl-C.",
+     RunOutput},
+    {"upload", "--port --all-ports --baud --demo --report",
+     "upload (--port P... | --all-ports | --demo) [--baud R] [--report FILE] FILE.upd\n"
+     "  Uploads firmware through the device's bootloader.\n" SEVERAL_PORTS,
+     RunUpload},
     {"coverage", "--csv",
      "coverage FILE [--csv]\n"
      "  Reports how a recording (a capture file or a candump log) covers the FMS standard: every\n"
-     "  FMS message seen or not, how often against the standard, its newest values."},
-    {"version", "", "version\n  Prints the program's version."},
+     "  FMS message seen or not, how often against the standard, its newest values.",
+     RunCoverage},
+    {"version", "", "version\n  Prints the program's version.", RunVersion},
 };
+
+#undef SEVERAL_PORTS
 
 const Command* FindCommand(const QString& name)
 {
@@ -79,7 +112,9 @@ std::string GeneralUsage()
     for (const Command& command : Commands)
         text += "  " + std::string(command.usage).substr(0, std::string(command.usage).find('\n')) +
                 "\n";
-    text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path)\n"
+    text += "\n  --port P      the serial port (a name such as ttyUSB0, or a path); get, set,\n"
+            "                verify, upload and detect take it again for more ports at once\n"
+            "  --all-ports   every port that `ports` lists, at once\n"
             "  --baud R      the port's rate, one of 2400 ... 115200 (default 115200)\n"
             "  --demo        use the built-in demo device instead of a port\n"
             "  --report FILE append one JSON line per device and operation to FILE: time\n"
@@ -135,11 +170,13 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         }
         const bool flag = argument == QLatin1String("--demo") ||
                           argument == QLatin1String("--json") ||
-                          argument == QLatin1String("--candump");
+                          argument == QLatin1String("--candump") ||
+                          argument == QLatin1String("--all-ports");
         if (flag) {
-            (argument == QLatin1String("--demo") ? options.demo
-             : argument == QLatin1String("--json") ? options.json
-                                                   : options.candump) = true;
+            (argument == QLatin1String("--demo")        ? options.demo
+             : argument == QLatin1String("--json")      ? options.json
+             : argument == QLatin1String("--all-ports") ? options.allPorts
+                                                        : options.candump) = true;
             continue;
         }
         if (i + 1 >= arguments.size())
@@ -147,7 +184,10 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
         const QString value = arguments[++i];
         bool ok = false;
         if (argument == QLatin1String("--port")) {
+            if (options.ports.contains(value))
+                return "--port " + value.toStdString() + " is given twice";
             options.port = value;
+            options.ports << value;
         } else if (argument == QLatin1String("--baud")) {
             options.baud = value.toInt(&ok);
             const bool known =
@@ -179,10 +219,21 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
     const QString name = options.command;
     const bool device = name != QLatin1String("ports") && name != QLatin1String("version") &&
                         name != QLatin1String("decode");
-    if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo)
+    const bool severalPorts = Takes(*command, QStringLiteral("--all-ports"));
+    if (device && name != QLatin1String("detect") && options.port.isEmpty() && !options.demo &&
+        !options.allPorts)
         return name.toStdString() + " needs --port P or --demo";
     if (options.demo && !options.port.isEmpty() && name != QLatin1String("ports"))
         return "--port and --demo exclude each other";
+    if (options.demo && options.allPorts)
+        return "--all-ports and --demo exclude each other";
+    if (options.ports.size() > 1 && device && !severalPorts)
+        return name.toStdString() + " works on one port: give --port once";
+    // One file a port, or the ports would write over each other's.
+    const bool onSeveral = options.allPorts || options.ports.size() > 1;
+    if (onSeveral && !options.output.isEmpty() && !options.output.contains(u"{port}"))
+        return "-o needs {port} in its name when there are several ports, for example "
+               "-o {port}.orx";
     if (name == QLatin1String("log")) {
         if (options.decode && options.candump)
             return "--decode and --candump exclude each other";
@@ -219,24 +270,42 @@ std::string OneLine(std::string_view text)
     return line;
 }
 
+namespace {
+
+void Write(const Console& console, bool toError, std::string_view text)
+{
+    if (!console.lines) {
+        std::FILE* file = toError ? console.err : console.out;
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fflush(file);
+        return;
+    }
+    // Line by line, so that every line can carry its port; a last piece without its end is a
+    // line too, as nothing of this port's may be left half-printed.
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        console.lines(toError, text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+}  // namespace
+
 void Console::Out(std::string_view text) const
 {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    Write(*this, false, text);
 }
 
 void Console::Error(std::string_view text) const
 {
-    const std::string line = "error: " + OneLine(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), err);
-    std::fflush(err);
+    if (record)
+        record->lastError = OneLine(text);
+    Write(*this, true, "error: " + OneLine(text) + "\n");
 }
 
 void Console::Note(std::string_view text) const
 {
-    const std::string line = OneLine(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), err);
-    std::fflush(err);
+    Write(*this, true, OneLine(text) + "\n");
 }
 
 Session::Session() : link_(std::make_unique<DeviceLink>())
@@ -265,6 +334,7 @@ bool Session::Open(const Options& options, const Console& console)
         name = QStringLiteral("DEMO");
         location = QString::fromStdString(demo_->PortPath());
     }
+    NoteDeviceVersion(*link_, console);
     // As CONNECT does: the receive pump brings the replies that the waits look for.
     if (!link_->Session.Open(name, location, options.baud)) {
         const std::string message =
@@ -274,6 +344,13 @@ bool Session::Open(const Options& options, const Console& console)
         return false;
     }
     return true;
+}
+
+std::string Session::FailureText(const OperationResult& result) const
+{
+    if (result.outcome == Outcome::PortLost && !lost_.isEmpty())
+        return lost_.toStdString();
+    return result.message;
 }
 
 void Session::RestoreFmsMode()
@@ -301,38 +378,17 @@ int RunCli(const QStringList& arguments, const Console& console)
                             : GeneralUsage());
         return ExitOk;
     }
-    if (options.command == QLatin1String("version")) {
-        console.Out(std::string("tarnivolator-cli ") + build::ProgramVersion + "\n");
-        return ExitOk;
-    }
+    if (options.allPorts || options.ports.size() > 1)
+        return RunOnPorts(RunCommand, options, console);
+    if (!options.output.isEmpty() && !options.port.isEmpty())
+        options.output = OutputForPort(options.output, options.port);
     return RunCommand(options, console);
 }
 
-namespace {
-
-int Dispatch(const Options& options, const Console& console)
+int RunGuarded(CommandFunction command, const Options& options, const Console& console)
 {
-    const QString& name = options.command;
     try {
-        if (name == QLatin1String("coverage"))
-            return RunCoverage(options, console);
-        if (name == QLatin1String("ports"))
-            return RunPorts(options, console);
-        if (name == QLatin1String("detect"))
-            return RunDetect(options, console);
-        if (name == QLatin1String("get"))
-            return RunGet(options, console);
-        if (name == QLatin1String("set"))
-            return RunSet(options, console);
-        if (name == QLatin1String("verify"))
-            return RunVerify(options, console);
-        if (name == QLatin1String("log"))
-            return RunLog(options, console);
-        if (name == QLatin1String("output"))
-            return RunOutput(options, console);
-        if (name == QLatin1String("decode"))
-            return RunDecode(options, console);
-        return RunUpload(options, console);
+        return command(options, console);
     } catch (const PortLostError& error) {
         console.Error(error.what());
         NoteFailure(options, Outcome::PortLost, error.what());
@@ -347,6 +403,8 @@ int Dispatch(const Options& options, const Console& console)
     }
 }
 
+namespace {
+
 // The outcome a command did not name, from how it exited.
 Outcome OutcomeOfStatus(int status)
 {
@@ -359,7 +417,7 @@ Outcome OutcomeOfStatus(int status)
 int RunCommand(const Options& options, const Console& console)
 {
     if (options.report.isEmpty())
-        return Dispatch(options, console);
+        return RunGuarded(FindCommand(options.command)->run, options, console);
     DeviceRecord record;
     record.operation = options.command.toStdString();
     record.port = options.demo ? QStringLiteral("DEMO") : options.port;
@@ -374,7 +432,7 @@ int RunCommand(const Options& options, const Console& console)
     }
     Options recorded = options;
     recorded.record = &record;
-    const int status = Dispatch(recorded, console);
+    const int status = RunGuarded(FindCommand(options.command)->run, recorded, console);
     if (!record.outcome)
         record.outcome = OutcomeOfStatus(status);
     try {

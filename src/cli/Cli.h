@@ -31,7 +31,9 @@ inline constexpr int ExitUsage = 2;   // bad usage, a missing or unreadable file
 
 struct Options {
     QString command;
-    QString port;
+    QString port;       // the one port the command works on
+    QStringList ports;  // every --port, in the order given
+    bool allPorts = false;
     int baud = 115200;
     bool demo = false;
     bool help = false;
@@ -48,6 +50,12 @@ struct Options {
     DeviceRecord* record = nullptr;
 };
 
+// What the command line learns of one port's device while a command works on it.
+struct PortRecord {
+    std::string version;    // the text of the device's "ver," line, empty until one arrived
+    std::string lastError;  // the last error line, without its "error: "
+};
+
 // Where a command writes: standard output for results, standard error for errors, notes and the
 // progress bar (drawn only when standard error is a terminal).
 struct Console {
@@ -55,6 +63,11 @@ struct Console {
     std::FILE* err = stderr;
     bool errIsTerminal = false;
     bool inIsTerminal = false;
+    // Set while the command works on one port among several: every line goes here whole, without
+    // its line end, instead of to `out` (toError false) or `err`.
+    std::function<void(bool toError, std::string_view line)> lines;
+    // Set alike: where the command notes what it learns of the port's device.
+    PortRecord* record = nullptr;
 
     void Out(std::string_view text) const;
     // "error: " + text on one line.
@@ -70,6 +83,27 @@ int RunCli(const QStringList& arguments, const Console& console);
 // Runs one parsed command against its one device, and appends its --report line. A report that
 // cannot be written is an error with ExitUsage: a device without its record does not pass.
 int RunCommand(const Options& options, const Console& console);
+
+using CommandFunction = int (*)(const Options& options, const Console& console);
+
+// Runs `command` on every port of `options` at once: each port in a thread of its own, with its
+// own event loop, link and session, since the link's waits are nested event loops and two of them
+// cannot wait side by side in one thread. Every line a port prints comes out whole with the
+// port's name before it; one summary line a port follows at the end. 0 when every port
+// succeeded, 2 when one failed for bad usage or an unwritable file, else 1.
+int RunOnPorts(CommandFunction command, const Options& options, const Console& console);
+// The command's status, with the errors that escape it printed as its error line.
+int RunGuarded(CommandFunction command, const Options& options, const Console& console);
+
+// A port's name as it may stand in a file name: ttyUSB0 stays, /dev/pts/3 becomes dev_pts_3;
+// no separator and no leading dot is left, so the name cannot lead out of the folder.
+QString PortFileName(const QString& port);
+// `-o`'s name for `port`: "{port}" replaced by PortFileName(port).
+QString OutputForPort(const QString& output, const QString& port);
+
+// Listens to every byte read from the link's port and notes the device's "ver," text in the
+// console's record, whatever the command asked.
+void NoteDeviceVersion(DeviceLink& link, const Console& console);
 
 // What the device commands share: the link with its port open, the demo device if one serves.
 class Session {
@@ -89,6 +123,9 @@ public:
     DeviceLink& Link() { return *link_; }
     // The lost-port message, empty while the port is fine.
     const QString& LostMessage() const { return lost_; }
+    // The error line of an operation that failed: for a lost port the loss's own message, which
+    // the operation's result leaves out.
+    std::string FailureText(const OperationResult& result) const;
 
 private:
     std::unique_ptr<sim::DemoDevice> demo_;

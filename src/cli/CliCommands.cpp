@@ -68,8 +68,7 @@ int RunPorts(const Options& options, const Console& console)
 {
     PortSources sources;
     std::unique_ptr<sim::DemoDevice> demo;
-    if (!options.port.isEmpty())
-        sources.extraPaths << options.port;
+    sources.extraPaths = options.ports;
     if (options.demo) {
         demo = std::make_unique<sim::DemoDevice>();
         sources.demoLocation = QString::fromStdString(demo->PortPath());
@@ -105,6 +104,7 @@ int RunDetect(const Options& options, const Console& console)
         return ExitDevice;
     }
     DeviceLink link;
+    NoteDeviceVersion(link, console);
     // The probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
     const SearchResult result =
         link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
@@ -150,9 +150,9 @@ int RunGet(const Options& options, const Console& console)
     ConsoleReport report(console);
     std::string dump;
     if (const OperationResult read = ReadDeviceConfiguration(session, dump); !read.Ok()) {
-        console.Error(read.message);
-        NoteFailure(options, read.outcome,
-                    read.message.empty() ? session.LostMessage().toStdString() : read.message);
+        const std::string message = session.FailureText(read);
+        console.Error(message);
+        NoteFailure(options, read.outcome, message);
         return ExitDevice;
     }
     const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
@@ -253,9 +253,10 @@ int RunSet(const Options& options, const Console& console)
         return result.result;
     });
     Note(options, [&](DeviceRecord& r) { r.SetVersionLine(result.versionLine); });
-    if (written.outcome == Outcome::Stopped) {
-        console.Error(written.message);
-        NoteFailure(options, written.outcome, written.message);
+    if (written.outcome == Outcome::Stopped || written.outcome == Outcome::PortLost) {
+        const std::string message = session.FailureText(written);
+        console.Error(message);
+        NoteFailure(options, written.outcome, message);
         return ExitDevice;
     }
     if (!result.answered) {

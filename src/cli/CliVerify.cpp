@@ -58,9 +58,9 @@ int RunVerify(const Options& options, const Console& console)
     session.RestoreFmsMode();
     std::string dump;
     if (const OperationResult read = ReadDeviceConfiguration(session, dump); !read.Ok()) {
-        console.Error(read.message);
-        NoteFailure(options, read.outcome,
-                    read.message.empty() ? session.LostMessage().toStdString() : read.message);
+        const std::string message = session.FailureText(read);
+        console.Error(message);
+        NoteFailure(options, read.outcome, message);
         return ExitDevice;
     }
     // The device's values as "Get config" puts them on the page.

@@ -1,10 +1,15 @@
 #include "cli/Interrupt.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "cli/Platform.h"
 #include "link/OperationRunner.h"
@@ -17,6 +22,30 @@ bool caught = false;
 std::atomic<bool> requested{false};
 const char* interruptNote = nullptr;
 std::function<void()> interruptAction;
+
+// The living StopOnInterrupt objects: their threads' contexts and their stops.
+struct Stopper {
+    QObject* context;
+    std::function<void()> stop;
+};
+std::mutex stoppersMutex;
+std::vector<Stopper> stoppers;
+
+void StopEveryOperation()
+{
+    std::vector<std::function<void()>> here;
+    {
+        std::lock_guard<std::mutex> lock(stoppersMutex);
+        for (const Stopper& stopper : stoppers) {
+            if (stopper.context->thread() == QThread::currentThread())
+                here.push_back(stopper.stop);
+            else  // the stopper is removed, under this lock, before its context goes
+                QMetaObject::invokeMethod(stopper.context, stopper.stop, Qt::QueuedConnection);
+        }
+    }
+    for (const std::function<void()>& stop : here)
+        stop();
+}
 
 extern "C" void OnSignal(int)
 {
@@ -47,6 +76,7 @@ void CatchInterrupts()
             }
             if (std::function<void()> action = interruptAction)
                 action();
+            StopEveryOperation();
         });
     }
     // A closed terminal hangs up, and a reader that stops early (`log | head`) closes the pipe:
@@ -65,14 +95,24 @@ void SetInterruptAction(std::function<void()> action)
 }
 
 StopOnInterrupt::StopOnInterrupt(OperationRunner& runner)
+    : context_(std::make_unique<QObject>()), stop_([&runner] { runner.RequestStop(); })
 {
-    CatchInterrupts();
-    SetInterruptAction([&runner] { runner.RequestStop(); });
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        CatchInterrupts();
+    {
+        std::lock_guard<std::mutex> lock(stoppersMutex);
+        stoppers.push_back({context_.get(), stop_});
+    }
+    // The operation begins after this; its first wait takes the stop.
+    if (InterruptRequested())
+        QMetaObject::invokeMethod(context_.get(), stop_, Qt::QueuedConnection);
 }
 
 StopOnInterrupt::~StopOnInterrupt()
 {
-    SetInterruptAction(nullptr);
+    std::lock_guard<std::mutex> lock(stoppersMutex);
+    std::erase_if(stoppers,
+                  [this](const Stopper& stopper) { return stopper.context == context_.get(); });
 }
 
 bool InterruptRequested()

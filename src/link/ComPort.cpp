@@ -143,7 +143,10 @@ std::string ComPort::Read(int maxBytes)
     if (!port_.isOpen() || maxBytes <= 0)
         return {};
     const QByteArray data = port_.read(maxBytes);
-    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+    std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
+    if (ReadTap && !bytes.empty())
+        ReadTap(bytes);
+    return bytes;
 }
 
 namespace {

@@ -8,7 +8,8 @@ namespace tv {
 
 namespace {
 
-int waitDepth = 0;
+// Each thread waits in its own event loop (the command line serves several ports at once).
+thread_local int waitDepth = 0;
 
 class WaitDepth {
 public:

@@ -15,8 +15,9 @@ TEST(SimCommandLine, ReadsEveryOption)
          "sbaud-long,mask", "--boot-wait", "900", "--boot-idle", "100", "--boot-fault", "1:h:NK",
          "--boot-fault", "0:3:S", "--silent", "--boot-on-start", "--seed", "9", "--trace",
          "--version-text", "X_v1.2.3-sha1", "--set", "sint,0,5,0,0,0,0,0,0,0,0", "--set",
-         "sfx,%0A"});
+         "sfx,%0A", "--count", "8"});
     ASSERT_EQ(line.error, "");
+    EXPECT_EQ(line.count, 8);
     const DeviceOptions& d = line.device;
     EXPECT_EQ(line.link, "/tmp/orvex");
     EXPECT_TRUE(line.trace);
@@ -45,6 +46,12 @@ TEST(SimCommandLine, ReadsEveryOption)
     EXPECT_EQ(d.config.suffix, "\n");
 }
 
+TEST(SimCommandLine, ServesOneDeviceUnlessToldMore)
+{
+    EXPECT_EQ(ParseSimCommandLine({}).count, 1);
+    EXPECT_EQ(ParseSimCommandLine({"--count", "64"}).count, 64);
+}
+
 TEST(SimCommandLine, DemoIsTheStartingPointOfTheOtherOptions)
 {
     const SimCommandLine line = ParseSimCommandLine({"--bus-report", "none", "--demo"});
@@ -65,6 +72,9 @@ TEST(SimCommandLine, RefusesWhatItDoesNotUnderstand)
                                                {"--set", "mask,1"},
                                                {"--log-rate", "-1"},
                                                {"--link"},
+                                               {"--count", "0"},
+                                               {"--count", "65"},
+                                               {"--count", "two"},
                                                {"--frobnicate"}})
         EXPECT_NE(ParseSimCommandLine(arguments).error, "") << arguments[0];
 }
@@ -76,7 +86,7 @@ TEST(SimCommandLine, HelpNamesEveryOption)
          {"--link", "--demo", "--generation", "--version-text", "--uart-rate", "--strict-baud",
           "--set", "--log-rate", "--bus-report", "--bus-report-delay", "--reject", "--boot-wait",
           "--boot-idle", "--boot-fault", "--silent", "--boot-on-start", "--seed", "--trace",
-          "--help", "SIGUSR1", "power"})
+          "--help", "SIGUSR1", "power", "--count", "PREFIX0", "power K"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     EXPECT_TRUE(ParseSimCommandLine({"--help"}).help);
 }
