@@ -79,6 +79,11 @@ int RunVerify(const Options& options, const Console& console)
         r.outcome = Outcome::Done;
         r.differences = differences;
     });
+    // With several ports the summary line says why this one failed.
+    if (console.record && !differences.empty())
+        console.record->lastError =
+            std::to_string(differences.size()) +
+            (differences.size() == 1 ? " setting differs from " : " settings differ from ") + path;
     if (options.json) {
         console.Out(DifferencesJson(options.file, differences));
     } else if (differences.empty()) {

@@ -198,6 +198,32 @@ TEST_F(CliPortsTest, SetOnFourPortsWithOneSilentSetsTheOtherThreeAndNamesTheSile
             PortOf(2) + "\t-\tfailed: " + NoResponse, PortOf(3) + "\t" + VersionOf(3) + "\tok"}));
 }
 
+TEST_F(CliPortsTest, VerifyOnThreePortsNamesTheDeviceThatDiffersInItsSummary)
+{
+    ServeDevices(3);
+    WriteFile(InFolder("golden.orx"), GoodFile);
+    // The middle device keeps its own configuration.
+    for (int k : {0, 2}) {
+        const CliRun set = Run(QStringList{"set", "--port", devices[static_cast<std::size_t>(k)]->PortPath(),
+                                           InFolder("golden.orx")});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
+
+    const CliRun run = Run(QStringList{"verify"} + PortArguments() +
+                           QStringList{InFolder("golden.orx")});
+    EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+    const std::string path = InFolder("golden.orx").toStdString();
+    EXPECT_EQ(LinesOf(run.out, 0), std::vector<std::string>{"matches " + path});
+    const std::size_t differences = LinesOf(run.out, 1).size();
+    EXPECT_GT(differences, 1u) << run.out;
+    EXPECT_EQ(Summary(run.out),
+              (std::vector<std::string>{
+                  PortOf(0) + "\t" + VersionOf(0) + "\tok",
+                  PortOf(1) + "\t" + VersionOf(1) + "\tfailed: " + std::to_string(differences) +
+                      " settings differ from " + path,
+                  PortOf(2) + "\t" + VersionOf(2) + "\tok"}));
+}
+
 TEST_F(CliPortsTest, APortPulledOutMidSetFailsAloneAndTheOthersFinish)
 {
     ServeDevices(3);
