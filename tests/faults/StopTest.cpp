@@ -130,6 +130,8 @@ TEST_P(StopDuring, EndsWithOneMessageTheDeviceInAKnownModeAndTheWindowUsable)
     (this->*row.act)();
     ASSERT_TRUE(stopShown) << "Stop never offered";
     EXPECT_EQ(messages.Texts(), QStringList{row.told});
+    // The last bytes written may still wait for the simulator's turn on a busy machine.
+    host->Settle();
     EXPECT_EQ(Received(), row.received);
     EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.Mode(); }), row.mode);
     EXPECT_FALSE(form1->Form3()->isVisible());
