@@ -17,33 +17,6 @@
 namespace tv::test::several_ports {
 namespace {
 
-void WriteFile(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll().toStdString();
-}
-
-const std::string GoodFile =
-    "Configuration Mode\r\n"
-    "\r\n"
-    "sbaud,115200,0\r\n"
-    "cbaud,500000,1\r\n"
-    "sint,5,0,1,0,0,0,0,0,0,2\r\n"
-    "soff,1,2,3,4,5,6,7,8,9,10\r\n"
-    "mask,00FFFF01\r\n"
-    "calib,1.030000,0.980000\r\n"
-    "spt,[;]\r\n"
-    "pfx,[NULL]\r\n"
-    "sfx,[CR][LF]\r\n";
-
 // What `set` of GoodFile sends to a device in FMS Mode, as on one port.
 const std::string GoodFileSent =
     "#FMS\r\n#CFG\r\n#sbaud,115200,0\r\n#cbaud,500000,1\r\n#sint,5,0,1,0,0,0,0,0,0,2\r\n"

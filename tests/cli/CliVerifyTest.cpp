@@ -17,20 +17,6 @@
 namespace tv::test::verify {
 namespace {
 
-void WriteFile(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll().toStdString();
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
     text.replace(text.find(from), from.size(), to);
@@ -38,18 +24,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 // The configured device's own configuration.
-const std::string GoodFile =
-    "Configuration Mode\r\n"
-    "\r\n"
-    "sbaud,115200,0\r\n"
-    "cbaud,500000,1\r\n"
-    "sint,5,0,1,0,0,0,0,0,0,2\r\n"
-    "soff,1,2,3,4,5,6,7,8,9,10\r\n"
-    "mask,00FFFF01\r\n"
-    "calib,1.030000,0.980000\r\n"
-    "spt,[;]\r\n"
-    "pfx,[NULL]\r\n"
-    "sfx,[CR][LF]\r\n";
 // sha256sum of GoodFile's bytes.
 constexpr const char* GoodFileSha256 =
     "9b9c27e1927cab7c3214e8b1da6d3270fad15ab2da9fa843c42d34e213d538df";
