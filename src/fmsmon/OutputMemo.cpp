@@ -23,7 +23,11 @@ int OutputMemoModel::rowCount(const QModelIndex& parent) const
 
 QVariant OutputMemoModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Rows())
+    if (!index.isValid() || index.row() >= Rows())
+        return {};
+    if (role == Qt::SizeHintRole && metrics_)
+        return QSize(widestPixels_ + 2 * metrics_->averageCharWidth(), metrics_->height() + 2);
+    if (role != Qt::DisplayRole)
         return {};
     const std::string& row = Row(index.row());
     return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
@@ -34,6 +38,7 @@ void OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>
     if (!toLast.empty()) {
         rows_.Back() += toLast;
         characters_ += static_cast<qsizetype>(toLast.size());
+        Widen(rows_.Back());
         const QModelIndex last = index(Rows() - 1);
         Q_EMIT dataChanged(last, last, {Qt::DisplayRole});
     }
@@ -42,6 +47,7 @@ void OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>
     beginInsertRows(QModelIndex(), Rows(), Rows() + static_cast<int>(added.size()) - 1);
     for (std::string& row : added) {
         characters_ += static_cast<qsizetype>(row.size()) + 1;
+        Widen(row);
         rows_.PushBack(std::move(row));
     }
     endInsertRows();
@@ -65,12 +71,40 @@ void OutputMemoModel::ClearRows()
     rows_.Clear();
     rows_.PushBack(std::string());
     characters_ = 1;
+    widest_ = 0;
+    widestPixels_ = 0;
     endResetModel();
+}
+
+void OutputMemoModel::SetFont(const QFont& font)
+{
+    metrics_.emplace(font);
+    widestPixels_ = 0;
+    for (std::size_t row = 0; row < rows_.Size(); ++row)
+        if (static_cast<int>(rows_[row].size()) == widest_)
+            widestPixels_ = std::max(widestPixels_, PixelsOf(rows_[row]));
+}
+
+void OutputMemoModel::Widen(const std::string& row)
+{
+    // Measured only when a row is longer than any before, which is rare once lines are alike.
+    if (static_cast<int>(row.size()) <= widest_)
+        return;
+    widest_ = static_cast<int>(row.size());
+    if (metrics_)
+        widestPixels_ = std::max(widestPixels_, PixelsOf(row));
+}
+
+int OutputMemoModel::PixelsOf(const std::string& row) const
+{
+    return metrics_->horizontalAdvance(
+        QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size())));
 }
 
 OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMemoModel(this))
 {
     setModel(model_);
+    model_->SetFont(font());
     // All rows are one line of one font: the view need not measure each.
     setUniformItemSizes(true);
     setWordWrap(false);
@@ -119,6 +153,7 @@ void OutputMemo::AppendText(const QString& text)
     int dropped = 0;
     // In batches that fit the ring, so that no row leaves it unannounced to the view.
     std::vector<std::string> none;
+    const int widestBefore = model_->Widest();
     model_->Append(toLast, none);
     for (std::size_t at = 0; at < added.size();) {
         const std::size_t batch = std::min<std::size_t>(added.size() - at, LineLimit);
@@ -138,6 +173,9 @@ void OutputMemo::AppendText(const QString& text)
         characters -= static_cast<qsizetype>(model_->Row(overCharacters).size()) + 1;
     model_->DropFront(overCharacters);
     dropped += overCharacters;
+    // A wider row than any before: every row takes its width (rare: lines are alike).
+    if (model_->Widest() > widestBefore)
+        doItemsLayout();
 
     ++ownScroll_;
     if (following_)
@@ -264,6 +302,15 @@ std::vector<std::string> OutputMemo::LinesSince(std::uint64_t mark) const
     }
     std::reverse(lines.begin(), lines.end());
     return lines;
+}
+
+void OutputMemo::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        model_->SetFont(font());
+        doItemsLayout();
+    }
+    QListView::changeEvent(event);
 }
 
 void OutputMemo::keyPressEvent(QKeyEvent* event)

@@ -3,9 +3,11 @@
 // A list over a ring of lines costs a line's text and little more; the view lays out only the rows
 // it shows.
 #include <QAbstractListModel>
+#include <QFontMetrics>
 #include <QListView>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fmsmon/LineRing.h"
@@ -28,9 +30,19 @@ public:
     void Append(const std::string& toLast, std::vector<std::string>& added);
     void DropFront(int count);
     void ClearRows();
+    // Every row is as wide as the longest since the last clear, so that one row's size stands for
+    // all and a long line can still be scrolled to its end.
+    void SetFont(const QFont& font);
+    int Widest() const { return widest_; }
 
 private:
+    void Widen(const std::string& row);
+    int PixelsOf(const std::string& row) const;
+
     LineRing<std::string> rows_;
+    int widest_ = 0;        // characters of the longest row
+    int widestPixels_ = 0;  // and its width
+    std::optional<QFontMetrics> metrics_;
     qsizetype characters_ = 1;  // each row with its line end, as a text document counts
 };
 
@@ -80,6 +92,7 @@ Q_SIGNALS:
     void FindRequested();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

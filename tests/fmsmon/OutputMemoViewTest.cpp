@@ -112,3 +112,18 @@ TEST_F(OutputPageTest, TheMemoKeepsTheReadersPlaceWhileLinesArriveAndDrop)
 }
 
 }  // namespace tv::test
+
+namespace tv::test {
+
+TEST_F(OutputPageTest, ALongLineAfterShortOnesCanBeScrolledToItsEnd)
+{
+    OutputMemo* memo = page->Memo2;
+    page->AppendOutput("T2,5\r\n" + std::string(600, 'x') + "END\r\n");
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(memo->font());
+    const int longLine = metrics.horizontalAdvance(QString(603, QLatin1Char('x')));
+    // The view's width plus what its scroll bar reaches holds the whole long line.
+    EXPECT_GE(memo->viewport()->width() + memo->horizontalScrollBar()->maximum(), longLine);
+}
+
+}  // namespace tv::test
