@@ -1,6 +1,6 @@
 // The RS232 Output page at full output: every frame on at its shortest repeat time, 115200 baud.
-// Reports the GUI thread's CPU while the page shows the output (goal: at most 5 % of a core) and
-// the largest gap between two receive-pump ticks. Not a test: run it by hand,
+// Reports the GUI thread's CPU while the page shows the output (goal: at most 5 % of a core), the
+// largest gap between two receive-pump ticks and the process's resident memory. Not a test: run it by hand,
 //   build/bench/output_page [seconds]   (each of two phases; default 60)
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "BenchProgram.h"
 #include "ThreadCpu.h"
@@ -42,6 +44,16 @@ public:
 private:
     tv::OutputRoute& route_;
 };
+
+// VmRSS of /proc/self/status in MB, or -1 where there is none.
+double ResidentMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return -1;
+}
 
 }  // namespace
 
@@ -86,6 +98,7 @@ int main(int argc, char** argv)
     });
 
     std::printf("RS232 Output page, every frame each second at 115200 baud\n");
+    std::printf("resident memory at start %.1f MB\n", ResidentMb());
     const auto measure = [&](const char* what) {
         largestGap = 0;
         ticks = 0;
@@ -108,6 +121,7 @@ int main(int argc, char** argv)
                     static_cast<long long>(largestGap));
         std::printf("  longest chunk shown %8.2f ms (memo, log, live values, chart)\n",
                     route.longestNs / 1e6);
+        std::printf("  resident memory     %8.1f MB\n", ResidentMb());
     };
     measure("a fresh memo");
     // A long drive: the memo holds its limit and drops a line for every line that arrives.

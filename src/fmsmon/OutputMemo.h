@@ -1,14 +1,52 @@
 #pragma once
-// Memo2: the device's output as plain text, appended in constant time and kept to its newest lines.
-#include <QPlainTextEdit>
+// Memo2: the device's output as a list of lines, appended at the end and kept to its newest lines.
+// A list over a ring of lines costs a line's text and little more; the view lays out only the rows
+// it shows.
+#include <QAbstractListModel>
+#include <QFontMetrics>
+#include <QListView>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "fmsmon/LineRing.h"
 #include "fmsmon/OutputOperations.h"
 
 namespace tv {
 
-class OutputMemo : public QPlainTextEdit, public OutputLines {
+// The memo's lines; the last row is the line still arriving (empty after a line end).
+class OutputMemoModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit OutputMemoModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const std::string& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    int Rows() const { return static_cast<int>(rows_.Size()); }
+    qsizetype Characters() const { return characters_; }
+    // Continues the last row and adds `added` rows after it, all already bounded in length.
+    void Append(const std::string& toLast, std::vector<std::string>& added);
+    void DropFront(int count);
+    void ClearRows();
+    // Every row is as wide as the longest since the last clear, so that one row's size stands for
+    // all and a long line can still be scrolled to its end.
+    void SetFont(const QFont& font);
+    int Widest() const { return widest_; }
+
+private:
+    void Widen(const std::string& row);
+    int PixelsOf(const std::string& row) const;
+
+    LineRing<std::string> rows_;
+    int widest_ = 0;        // characters of the longest row
+    int widestPixels_ = 0;  // and its width
+    std::optional<QFontMetrics> metrics_;
+    qsizetype characters_ = 1;  // each row with its line end, as a text document counts
+};
+
+class OutputMemo : public QListView, public OutputLines {
     Q_OBJECT
 public:
     // A long drive must not make the memo grow without end: the newest complete lines kept.
@@ -22,26 +60,52 @@ public:
     explicit OutputMemo(QWidget* parent = nullptr);
 
     // Continues the text where it ends; each '\n' starts a new line. Keeps the view at the end
-    // when it was there.
+    // while following, and on the lines the user reads otherwise.
     void AppendText(const QString& text);
     // Empties the memo; what arrives next starts a new line.
     void ClearText();
     // The lines as Save Log writes them: a text that ends with a line end has no empty last line.
     QStringList Lines() const;
+    // All rows joined by '\n', the line still arriving last.
+    QString toPlainText() const;
+    int blockCount() const { return model_->Rows(); }
+    qsizetype CharacterCount() const { return model_->Characters(); }
     // Lines dropped since the last clear to keep the newest LineLimit.
     std::uint64_t DroppedLines() const;
+
+    // Following: the newest line stays in view. Scrolling up or selecting stops it.
+    bool Following() const { return following_; }
+    void Follow();
+    // Selects the next (or previous) line containing `text` after the current one, wrapping
+    // around; false when no line contains it.
+    bool Find(const QString& text, bool backward = false);
+    // The selected lines, one a line, for the clipboard.
+    QString SelectedText() const;
+    void CopySelection() const;
 
     std::uint64_t Mark() const override;
     std::vector<std::string> LinesSince(std::uint64_t mark) const override;
 
 Q_SIGNALS:
     void DroppedLinesChanged(quint64 dropped);
+    void FollowingChanged(bool following);
+    void FindRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // Numbering of lines over the whole run: the last block is line lastLine_.
+    void SetFollowing(bool following);
+    void UserMoved();
+
+    OutputMemoModel* model_;
+    // Numbering of lines over the whole run: the last row is line lastLine_.
     std::uint64_t lastLine_ = 0;
     std::uint64_t firstLineSinceClear_ = 0;
-    qsizetype lineLength_ = 0;  // of the line still arriving
+    bool following_ = true;
+    int ownScroll_ = 0;  // scrolling the memo does itself is not the user's
 };
 
 }  // namespace tv

@@ -70,6 +70,41 @@ void OutputPage::BuildLayout()
     DroppedLines->setObjectName(QStringLiteral("DroppedLines"));
     DroppedLines->setWordWrap(true);
     DroppedLines->hide();
+    MemoFollow = MakeButton(this, "MemoFollow", "Follow new lines");
+    MemoFollow->setToolTip(QStringLiteral("Scrolls to the newest line and keeps it in view."));
+    MemoFollow->hide();
+    FindBar = new QWidget(this);
+    FindBar->setObjectName(QStringLiteral("FindBar"));
+    FindText = new QLineEdit(FindBar);
+    FindText->setObjectName(QStringLiteral("FindText"));
+    FindText->setPlaceholderText(QStringLiteral("Find in the output"));
+    FindPrevious = MakeButton(FindBar, "FindPrevious", "Previous");
+    FindNext = MakeButton(FindBar, "FindNext", "Next");
+    auto* findClose = MakeButton(FindBar, "FindClose", "Close");
+    FindStatus = new QLabel(FindBar);
+    FindStatus->setObjectName(QStringLiteral("FindStatus"));
+    auto* findLayout = new QHBoxLayout(FindBar);
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    findLayout->addWidget(FindText, 1);
+    findLayout->addWidget(FindPrevious);
+    findLayout->addWidget(FindNext);
+    findLayout->addWidget(FindStatus);
+    findLayout->addWidget(findClose);
+    FindBar->hide();
+    connect(MemoFollow, &QPushButton::clicked, Memo2, &OutputMemo::Follow);
+    connect(Memo2, &OutputMemo::FollowingChanged, MemoFollow,
+            [this](bool following) { MemoFollow->setVisible(!following); });
+    connect(Memo2, &OutputMemo::FindRequested, this, [this] {
+        FindBar->show();
+        FindText->setFocus();
+        FindText->selectAll();
+    });
+    connect(FindNext, &QPushButton::clicked, this, [this] { FindInMemo(false); });
+    connect(FindPrevious, &QPushButton::clicked, this, [this] { FindInMemo(true); });
+    connect(findClose, &QPushButton::clicked, this, [this] {
+        FindBar->hide();
+        Memo2->setFocus();
+    });
 
     LiveValuesTable = new LiveValuesView(live_, this);
     Chart = new TrendChart(this);
@@ -78,8 +113,12 @@ void OutputPage::BuildLayout()
     auto* memoColumn = new QWidget(this);
     auto* memoLayout = new QVBoxLayout(memoColumn);
     memoLayout->setContentsMargins(0, 0, 0, 0);
+    memoLayout->addWidget(FindBar);
     memoLayout->addWidget(Memo2, 1);
-    memoLayout->addWidget(DroppedLines);
+    auto* memoStatus = new QHBoxLayout;
+    memoStatus->addWidget(DroppedLines, 1);
+    memoStatus->addWidget(MemoFollow, 0, Qt::AlignRight | Qt::AlignTop);
+    memoLayout->addLayout(memoStatus);
     auto* valuesColumn = new QSplitter(Qt::Vertical, this);
     valuesColumn->addWidget(LiveValuesTable);
     valuesColumn->addWidget(Chart);
@@ -206,6 +245,17 @@ void OutputPage::TakeLines(const std::string& text)
 void OutputPage::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == FindText) {
+        FindInMemo(event->modifiers().testFlag(Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && FindBar->isVisible()) {
+        FindBar->hide();
+        Memo2->setFocus();
+        event->accept();
+        return;
+    }
     if (enter && event->modifiers() == Qt::NoModifier) {
         if (focusWidget() != Edit25 && start_fms_output->isEnabled())
             start_fms_output->click();
@@ -213,6 +263,15 @@ void OutputPage::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void OutputPage::FindInMemo(bool backward)
+{
+    const QString text = FindText->text();
+    if (text.isEmpty() || Memo2->Find(text, backward))
+        FindStatus->clear();
+    else
+        FindStatus->setText(QStringLiteral("\"%1\" is not in the output.").arg(text));
 }
 
 void OutputPage::LogToFileChange(bool checked)

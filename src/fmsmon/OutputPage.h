@@ -37,6 +37,12 @@ public:
     QLineEdit* Edit25;      // odometer, km
     QPushButton* Button19;  // Set Odometer
     QLabel* DroppedLines;   // shown once the memo has dropped its oldest lines
+    QPushButton* MemoFollow;  // shown while the memo does not follow the newest line
+    QWidget* FindBar;         // Ctrl+F in the memo
+    QLineEdit* FindText;
+    QPushButton* FindPrevious;
+    QPushButton* FindNext;
+    QLabel* FindStatus;
     QCheckBox* LogToFile;
     QLineEdit* LogFileName;
     LiveValuesView* LiveValuesTable;
@@ -76,6 +82,7 @@ private:
     void StopLogging();
     void WriteLog(const QByteArray& bytes);
     void TakeLines(const std::string& text);
+    void FindInMemo(bool backward);
 
     ProgramContext& context_;
     TForm6* form6_ = nullptr;

@@ -42,8 +42,8 @@ TEST(OutputMemoBounds, AllLinesTogetherStayWithinTheCharacterLimit)
     const qsizetype chunks = OutputMemo::CharacterLimit / chunk.size() + 2;
     for (qsizetype i = 0; i < chunks; ++i)
         memo.AppendText(chunk);
-    EXPECT_LE(memo.document()->characterCount(), OutputMemo::CharacterLimit);
-    EXPECT_GT(memo.document()->characterCount(), OutputMemo::CharacterLimit - 2 * line.size());
+    EXPECT_LE(memo.CharacterCount(), OutputMemo::CharacterLimit);
+    EXPECT_GT(memo.CharacterCount(), OutputMemo::CharacterLimit - 2 * line.size());
     EXPECT_EQ(memo.DroppedLines() + static_cast<std::uint64_t>(memo.Lines().size()),
               static_cast<std::uint64_t>(chunks * perChunk));
 }

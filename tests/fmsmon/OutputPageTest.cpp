@@ -205,6 +205,25 @@ TEST_F(OutputPageTest, SaveLogOfAnEmptyMemoWritesAnEmptyFile)
     EXPECT_EQ(ReadFile(files.next), "");
 }
 
+// What Save Log writes for a mix of line ends, an over-long line and an unfinished last line;
+// these bytes were taken from the text-document memo and must not change with the memo's container.
+TEST_F(OutputPageTest, SaveLogWritesTheGoldenBytesForMixedLineEnds)
+{
+    std::string text = "T1,1\r\nT2,2\rT3,3\nT4,4\r\n\r\n\n\xB0" "C ok\r\n";
+    text += std::string(4096 + 10, 'x') + "\n";
+    text += "part";
+    page->AppendOutput(text.substr(0, 7));
+    page->AppendOutput(text.substr(7));
+    page->AppendOutput(",rest");
+    ScriptedFiles files;
+    files.next = FolderPath() + "/golden.txt";
+    Click(page->Button7);
+    QByteArray golden = "T1,1\r\nT2,2\r\nT3,3\r\nT4,4\r\n\r\n\r\n\xB0" "C ok\r\n";
+    golden += QByteArray(4096, 'x') + "\r\n" + QByteArray(10, 'x') + "\r\n";
+    golden += "part,rest\r\n";
+    EXPECT_EQ(ReadFile(files.next), golden);
+}
+
 TEST_F(OutputPageTest, TheMemoKeepsTheNewestLinesAndSaysSo)
 {
     constexpr int Extra = 5;

@@ -1,0 +1,129 @@
+// The memo as its reader uses it: selecting, copying, finding, and reading back while lines arrive.
+#include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+#include "OutputPageFixture.h"
+
+namespace tv::test {
+namespace {
+
+std::string NumberedLines(int from, int to)
+{
+    std::string text;
+    for (int i = from; i <= to; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The line at the top of the memo once the view has laid out what arrived.
+QString TopRow(OutputMemo* memo)
+{
+    QCoreApplication::processEvents();
+    return memo->indexAt(QPoint(1, 1)).data().toString();
+}
+
+QPoint RowCentre(OutputMemo* memo, int row)
+{
+    return memo->visualRect(memo->model()->index(row, 0)).center();
+}
+
+}  // namespace
+
+TEST_F(OutputPageTest, FindSelectsTheMatchingLinesAndCopyTakesTheSelection)
+{
+    page->AppendOutput("T1,88,1200\r\nT2,5\r\nT3,1\rT2,7\nlast");
+    OutputMemo* memo = page->Memo2;
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(page->FindBar->isVisible());
+    EXPECT_EQ(page->focusWidget(), page->FindText);
+    QTest::keyClicks(page->FindText, "T2,");
+
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    };
+    // Down to the second T2 line, around to the first, and back past the start.
+    for (const Step step : {Step{Qt::NoModifier, 1}, Step{Qt::NoModifier, 3},
+                            Step{Qt::NoModifier, 1}, Step{Qt::ShiftModifier, 3}}) {
+        QTest::keyClick(page->FindText, Qt::Key_Return, step.modifiers);
+        EXPECT_EQ(memo->currentIndex().row(), step.row);
+        EXPECT_EQ(memo->SelectedText(), step.row == 1 ? "T2,5" : "T2,7");
+    }
+    EXPECT_EQ(page->FindStatus->text(), "");
+    EXPECT_EQ(page->start_fms_output->text(), "START");  // Enter in the find field only finds
+
+    page->FindText->setText("T9");
+    QTest::mouseClick(page->FindNext, Qt::LeftButton);
+    EXPECT_EQ(page->FindStatus->text(), "\"T9\" is not in the output.");
+    EXPECT_EQ(memo->currentIndex().row(), 3);
+
+    // A mouse selection of three lines, copied with the keyboard.
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, RowCentre(memo, 0));
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::ShiftModifier, RowCentre(memo, 2));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "T1,88,1200\nT2,5\nT3,1");
+}
+
+TEST_F(OutputPageTest, TheMemoKeepsTheReadersPlaceWhileLinesArriveAndDrop)
+{
+    OutputMemo* memo = page->Memo2;
+    page->AppendOutput(NumberedLines(1, OutputMemo::LineLimit));
+    ASSERT_TRUE(memo->Following());
+    EXPECT_FALSE(page->MemoFollow->isVisibleTo(page));
+    const QModelIndex newest = memo->model()->index(OutputMemo::LineLimit - 1, 0);
+    EXPECT_TRUE(memo->viewport()->rect().intersects(memo->visualRect(newest)));
+
+    // The reader scrolls back: the memo stops following and offers the way back.
+    QScrollBar* bar = memo->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_FALSE(memo->Following());
+    EXPECT_TRUE(page->MemoFollow->isVisibleTo(page));
+    const QString reading = TopRow(memo);
+    ASSERT_TRUE(reading.startsWith("line "));
+
+    // New lines arrive and as many old ones drop off the front: the same line stays on top.
+    page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 1, OutputMemo::LineLimit + 300));
+    EXPECT_EQ(memo->DroppedLines(), 300u);
+    EXPECT_EQ(TopRow(memo), reading);
+
+    // A selection at the end holds the place too.
+    QTest::mouseClick(page->MemoFollow, Qt::LeftButton);
+    EXPECT_TRUE(memo->Following());
+    EXPECT_FALSE(page->MemoFollow->isVisibleTo(page));
+    EXPECT_EQ(TopRow(memo).isEmpty(), false);
+    const QString bottomTop = TopRow(memo);
+    memo->setCurrentIndex(memo->model()->index(memo->model()->rowCount() - 3, 0));
+    EXPECT_FALSE(memo->Following());
+    page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 301, OutputMemo::LineLimit + 310));
+    EXPECT_EQ(TopRow(memo), bottomTop);
+
+    QTest::mouseClick(page->MemoFollow, Qt::LeftButton);
+    page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 311, OutputMemo::LineLimit + 400));
+    EXPECT_TRUE(memo->Following());
+    const QModelIndex last = memo->model()->index(memo->model()->rowCount() - 2, 0);
+    EXPECT_EQ(last.data().toString(), QStringLiteral("line %1").arg(OutputMemo::LineLimit + 400));
+    EXPECT_TRUE(memo->viewport()->rect().intersects(memo->visualRect(last)));
+}
+
+}  // namespace tv::test
+
+namespace tv::test {
+
+TEST_F(OutputPageTest, ALongLineAfterShortOnesCanBeScrolledToItsEnd)
+{
+    OutputMemo* memo = page->Memo2;
+    page->AppendOutput("T2,5\r\n" + std::string(600, 'x') + "END\r\n");
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(memo->font());
+    const int longLine = metrics.horizontalAdvance(QString(603, QLatin1Char('x')));
+    // The view's width plus what its scroll bar reaches holds the whole long line.
+    EXPECT_GE(memo->viewport()->width() + memo->horizontalScrollBar()->maximum(), longLine);
+}
+
+}  // namespace tv::test
