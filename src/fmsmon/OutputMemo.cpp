@@ -33,7 +33,7 @@ QVariant OutputMemoModel::data(const QModelIndex& index, int role) const
     return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
 }
 
-void OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>& added)
+int OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>& added)
 {
     if (!toLast.empty()) {
         rows_.Back() += toLast;
@@ -42,15 +42,56 @@ void OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>
         const QModelIndex last = index(Rows() - 1);
         Q_EMIT dataChanged(last, last, {Qt::DisplayRole});
     }
-    if (added.empty())
+    const std::size_t room = rows_.Limit() - rows_.Size();
+    const auto split = added.begin() + static_cast<std::ptrdiff_t>(std::min(room, added.size()));
+    Insert(added.begin(), split);
+    const int dropped = static_cast<int>(added.end() - split);
+    Shift(split, added.end());
+    return dropped;
+}
+
+int OutputMemoModel::Overflow(std::size_t adding) const
+{
+    return static_cast<int>(rows_.Size() + adding - std::min(rows_.Size() + adding, rows_.Limit()));
+}
+
+void OutputMemoModel::Insert(std::vector<std::string>::iterator from,
+                             std::vector<std::string>::iterator to)
+{
+    if (from == to)
         return;
-    beginInsertRows(QModelIndex(), Rows(), Rows() + static_cast<int>(added.size()) - 1);
-    for (std::string& row : added) {
-        characters_ += static_cast<qsizetype>(row.size()) + 1;
-        Widen(row);
-        rows_.PushBack(std::move(row));
+    beginInsertRows(QModelIndex(), Rows(), Rows() + static_cast<int>(to - from) - 1);
+    for (; from != to; ++from) {
+        characters_ += static_cast<qsizetype>(from->size()) + 1;
+        Widen(*from);
+        rows_.PushBack(std::move(*from));
     }
     endInsertRows();
+}
+
+// A full memo keeps its number of rows: every row takes the text of a later one. Removing rows at
+// the front and inserting as many at the end would make the view lay out all of them again, for
+// each chunk of output; a change of the rows' texts costs it one repaint.
+void OutputMemoModel::Shift(std::vector<std::string>::iterator from,
+                            std::vector<std::string>::iterator to)
+{
+    if (from == to)
+        return;
+    const int shift = static_cast<int>(to - from);
+    for (; from != to; ++from) {
+        characters_ += static_cast<qsizetype>(from->size()) - static_cast<qsizetype>(rows_[0].size());
+        Widen(*from);
+        rows_.PushBack(std::move(*from));
+    }
+    // What pointed at a line (the current line, the line under the mouse) follows it, or goes
+    // with it when it dropped.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << (index.row() >= shift ? this->index(index.row() - shift) : QModelIndex());
+    changePersistentIndexList(before, after);
+    Q_EMIT dataChanged(index(0), index(Rows() - 1), {Qt::DisplayRole});
 }
 
 void OutputMemoModel::DropFront(int count)
@@ -116,7 +157,10 @@ OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMe
         if (ownScroll_ == 0)
             UserMoved();
     });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UserMoved(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (ownScroll_ == 0)
+            UserMoved();
+    });
 }
 
 void OutputMemo::AppendText(const QString& text)
@@ -150,22 +194,25 @@ void OutputMemo::AppendText(const QString& text)
         }
     }
     lastLine_ += added.size();
-    int dropped = 0;
-    // In batches that fit the ring, so that no row leaves it unannounced to the view.
-    std::vector<std::string> none;
+    // Selected lines stay selected as they move up a full memo; those that drop go.
+    const int shift = model_->Overflow(added.size());
+    // Kept as row numbers: a selection's ranges would move with the rows themselves.
+    std::vector<std::pair<int, int>> selected;
+    if (shift > 0 && selectionModel()->hasSelection())
+        for (const QItemSelectionRange& range : selectionModel()->selection())
+            if (range.bottom() >= shift)
+                selected.emplace_back(std::max(0, range.top() - shift), range.bottom() - shift);
+    const bool reselect = shift > 0 && selectionModel()->hasSelection();
+    ++ownScroll_;
+    if (reselect)
+        selectionModel()->clearSelection();
     const int widestBefore = model_->Widest();
-    model_->Append(toLast, none);
-    for (std::size_t at = 0; at < added.size();) {
-        const std::size_t batch = std::min<std::size_t>(added.size() - at, LineLimit);
-        const int excess = model_->Rows() + static_cast<int>(batch) - (LineLimit + 1);
-        if (excess > 0) {
-            model_->DropFront(excess);
-            dropped += excess;
-        }
-        std::vector<std::string> rows(std::make_move_iterator(added.begin() + at),
-                                      std::make_move_iterator(added.begin() + at + batch));
-        model_->Append(std::string(), rows);
-        at += batch;
+    int dropped = model_->Append(toLast, added);
+    if (!selected.empty()) {
+        QItemSelection moved;
+        for (const auto& [top, bottom] : selected)
+            moved.select(model_->index(top), model_->index(bottom));
+        selectionModel()->select(moved, QItemSelectionModel::Select);
     }
     int overCharacters = 0;
     for (qsizetype characters = model_->Characters();
@@ -177,7 +224,6 @@ void OutputMemo::AppendText(const QString& text)
     if (model_->Widest() > widestBefore)
         doItemsLayout();
 
-    ++ownScroll_;
     if (following_)
         scrollToBottom();
     else if (top >= 0)
@@ -302,6 +348,25 @@ std::vector<std::string> OutputMemo::LinesSince(std::uint64_t mark) const
     }
     std::reverse(lines.begin(), lines.end());
     return lines;
+}
+
+void OutputMemo::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                             const QList<int>& roles)
+{
+    // A list view lays out every row again when any row's text changes, in case its size did,
+    // and then finds the changed rows' place one by one. The memo's rows are all one size, which
+    // AppendText keeps: repainting the changed rows in view is enough.
+    const QRect shown = viewport()->rect();
+    QModelIndex first = indexAt(shown.topLeft());
+    QModelIndex last = indexAt(QPoint(0, shown.bottom()));
+    if (!first.isValid())
+        first = model()->index(0, 0);
+    if (!last.isValid())
+        last = model()->index(model()->rowCount() - 1, 0);
+    const int top = std::max(topLeft.row(), first.row());
+    const int bottom = std::min(bottomRight.row(), last.row());
+    if (top <= bottom)
+        QAbstractItemView::dataChanged(model()->index(top, 0), model()->index(bottom, 0), roles);
 }
 
 void OutputMemo::changeEvent(QEvent* event)

@@ -26,8 +26,11 @@ public:
     const std::string& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     int Rows() const { return static_cast<int>(rows_.Size()); }
     qsizetype Characters() const { return characters_; }
-    // Continues the last row and adds `added` rows after it, all already bounded in length.
-    void Append(const std::string& toLast, std::vector<std::string>& added);
+    // Continues the last row and adds `added` rows after it, all already bounded in length. Once
+    // the memo holds its limit, each added row drops the oldest; returns how many dropped.
+    int Append(const std::string& toLast, std::vector<std::string>& added);
+    // The rows Append would drop for `adding` more.
+    int Overflow(std::size_t adding) const;
     void DropFront(int count);
     void ClearRows();
     // Every row is as wide as the longest since the last clear, so that one row's size stands for
@@ -37,6 +40,8 @@ public:
 
 private:
     void Widen(const std::string& row);
+    void Insert(std::vector<std::string>::iterator from, std::vector<std::string>::iterator to);
+    void Shift(std::vector<std::string>::iterator from, std::vector<std::string>::iterator to);
     int PixelsOf(const std::string& row) const;
 
     LineRing<std::string> rows_;
@@ -92,6 +97,8 @@ Q_SIGNALS:
     void FindRequested();
 
 protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

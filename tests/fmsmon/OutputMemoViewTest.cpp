@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "OutputPageFixture.h"
@@ -24,6 +25,21 @@ QString TopRow(OutputMemo* memo)
 {
     QCoreApplication::processEvents();
     return memo->indexAt(QPoint(1, 1)).data().toString();
+}
+
+// The pixels the window system has of `widget`, as against what it would draw now.
+QImage OnScreen(QWidget* widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint());
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Drawn(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QPoint RowCentre(OutputMemo* memo, int row)
@@ -100,8 +116,13 @@ TEST_F(OutputPageTest, TheMemoKeepsTheReadersPlaceWhileLinesArriveAndDrop)
     const QString bottomTop = TopRow(memo);
     memo->setCurrentIndex(memo->model()->index(memo->model()->rowCount() - 3, 0));
     EXPECT_FALSE(memo->Following());
+    const QString selected = memo->SelectedText();
+    ASSERT_EQ(selected, QStringLiteral("line %1").arg(OutputMemo::LineLimit + 299));
     page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 301, OutputMemo::LineLimit + 310));
     EXPECT_EQ(TopRow(memo), bottomTop);
+    // The selected line and the current line are still that line, now ten rows further up.
+    EXPECT_EQ(memo->SelectedText(), selected);
+    EXPECT_EQ(memo->currentIndex().data().toString(), selected);
 
     QTest::mouseClick(page->MemoFollow, Qt::LeftButton);
     page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 311, OutputMemo::LineLimit + 400));
@@ -124,6 +145,32 @@ TEST_F(OutputPageTest, ALongLineAfterShortOnesCanBeScrolledToItsEnd)
     const int longLine = metrics.horizontalAdvance(QString(603, QLatin1Char('x')));
     // The view's width plus what its scroll bar reaches holds the whole long line.
     EXPECT_GE(memo->viewport()->width() + memo->horizontalScrollBar()->maximum(), longLine);
+}
+
+}  // namespace tv::test
+
+namespace tv::test {
+
+TEST_F(OutputPageTest, AFullMemoOnScreenShowsTheLinesThatArrivedInTheirPlace)
+{
+    OutputMemo* memo = page->Memo2;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(memo->window()));
+    page->AppendOutput(NumberedLines(1, OutputMemo::LineLimit));
+    QCoreApplication::processEvents();
+    // In a full memo no row comes or goes: each row takes a later row's text. What is on screen
+    // must be repainted with the new texts, following and while reading alike.
+    for (int chunk = 1; chunk <= 3; ++chunk) {
+        const int first = OutputMemo::LineLimit + 2 * chunk - 1;
+        page->AppendOutput(NumberedLines(first, first + 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "following, chunk " << chunk;
+    }
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(memo->Following());
+    page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 7, OutputMemo::LineLimit + 9));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "reading";
 }
 
 }  // namespace tv::test
