@@ -1,6 +1,7 @@
 // The RS232 Output page at full output: every frame on at its shortest repeat time, 115200 baud.
-// Reports the GUI thread's CPU while the page shows the output (goal: at most 5 % of a core), the
-// largest gap between two receive-pump ticks and the process's resident memory. Not a test: run it by hand,
+// Reports the GUI thread's CPU while the page shows the output (goal: at most 2 % of a core, with
+// the memo full too), the largest gap between two receive-pump ticks and the process's resident
+// memory (goal: a full memo at most 25 MB more than a fresh one). Not a test: run it by hand,
 //   build/bench/output_page [seconds]   (each of two phases; default 60)
 
 #include <QDir>
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         std::printf("%s, %.1f s:\n", what, elapsed);
         std::printf("  output              %8.0f bytes/s, memo %d lines\n", bytes / elapsed,
                     page->Memo2->blockCount());
-        std::printf("  GUI thread CPU      %8.2f %% of a core (goal: at most 5 %%)\n",
+        std::printf("  GUI thread CPU      %8.2f %% of a core (goal: at most 2 %%)\n",
                     100.0 * cpu / elapsed);
         std::printf("  pump ticks          %8ld, largest gap %lld ms (interval 100 ms)\n", ticks,
                     static_cast<long long>(largestGap));
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
         std::printf("  resident memory     %8.1f MB\n", ResidentMb());
     };
     measure("a fresh memo");
+    const double freshMb = ResidentMb();
     // A long drive: the memo holds its limit and drops a line for every line that arrives.
     std::string lines;
     for (int i = 0; i < tv::OutputMemo::LineLimit; ++i)
@@ -131,6 +133,8 @@ int main(int argc, char** argv)
     page->AppendOutput(lines);
     tv::Delay(2000);  // the bulk fill is laid out before the measurement
     measure("the memo full (a long drive)");
+    std::printf("the full memo costs %.1f MB more than the fresh one (goal: at most 25 MB)\n",
+                ResidentMb() - freshMb);
     std::printf("T1 / T2 frames read %llu / %llu, unreadable %llu\n",
                 static_cast<unsigned long long>(page->Live().FramesRead(tv::LiveFrame::T1)),
                 static_cast<unsigned long long>(page->Live().FramesRead(tv::LiveFrame::T2)),

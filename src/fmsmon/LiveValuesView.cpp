@@ -27,8 +27,10 @@ LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
     Table->setFocusPolicy(Qt::NoFocus);
     Table->header()->setStretchLastSection(false);
     Table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    Table->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    Table->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // Sized to their contents by Refresh, not by the header: a header sized to contents measures
+    // every row again for every value set, several times a second.
+    Table->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    Table->header()->setSectionResizeMode(2, QHeaderView::Interactive);
     for (int f = 0; f < LiveFrameCount; ++f) {
         const LiveFrame frame = static_cast<LiveFrame>(f);
         groups_[f] = new QTreeWidgetItem(Table, {QString::fromLatin1(GroupTitles[f])});
@@ -41,6 +43,8 @@ LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
         }
         groups_[f]->setExpanded(true);
     }
+    Table->resizeColumnToContents(1);
+    Table->resizeColumnToContents(2);
 
     Counts = new QLabel(this);
     Counts->setObjectName(QStringLiteral("LiveValuesCounts"));
@@ -53,6 +57,7 @@ LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
 
 void LiveValuesView::Refresh()
 {
+    bool wider = false;
     for (int f = 0; f < LiveFrameCount; ++f) {
         const std::vector<std::string>& shown = values_.Values(static_cast<LiveFrame>(f));
         for (int i = 0; i < groups_[f]->childCount(); ++i) {
@@ -61,10 +66,18 @@ void LiveValuesView::Refresh()
                                                            static_cast<qsizetype>(shown[i].size()))
                                      : QString();
             QTreeWidgetItem* item = groups_[f]->child(i);
-            if (item->text(1) != text)
+            if (item->text(1) != text) {
                 item->setText(1, text);
+                if (text.size() > widestValue_) {
+                    widestValue_ = text.size();
+                    wider = true;
+                }
+            }
         }
     }
+    // Values keep their width from frame to frame: the column is measured only when one is longer.
+    if (wider)
+        Table->resizeColumnToContents(1);
     Counts->setText(QStringLiteral("Frames read: T1 %1, T2 %2; unreadable: %3")
                         .arg(values_.FramesRead(LiveFrame::T1))
                         .arg(values_.FramesRead(LiveFrame::T2))

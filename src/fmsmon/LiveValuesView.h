@@ -26,6 +26,7 @@ public:
 private:
     const LiveValues& values_;
     QTreeWidgetItem* groups_[LiveFrameCount] = {};
+    qsizetype widestValue_ = 0;  // characters of the longest value shown
 };
 
 }  // namespace tv

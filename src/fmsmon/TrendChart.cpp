@@ -22,6 +22,8 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent)
 {
     clock_.start();
     setAutoFillBackground(false);
+    // paintEvent fills every pixel: the page and tab frame beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engineRpm)

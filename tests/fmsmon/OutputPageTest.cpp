@@ -1,6 +1,7 @@
 // The RS232 Output page's display: START / STOP, the output shown line by line, Clear, Save Log,
 // log to file, the memo's limit, the live values and the chart.
 #include <gtest/gtest.h>
+#include <QTreeWidget>
 
 #include <QCheckBox>
 #include <QFile>
@@ -349,6 +350,14 @@ TEST_F(OutputPageTest, LiveValuesAndChartFromAKnownT1Line)
     EXPECT_EQ(page->LiveValuesTable->Counts->text(), "Frames read: T1 1, T2 0; unreadable: 1");
     EXPECT_EQ(page->LiveValuesTable->ShownValue(LiveFrame::T1, 0), "88.5");
     EXPECT_EQ(page->Chart->Speed().Points().size(), 1u);
+
+    // A value longer than any before widens its column: nothing shown is cut off.
+    QTreeWidget* table = page->LiveValuesTable->Table;
+    const int narrow = table->columnWidth(1);
+    peer.Send("$" + T1Line("88.5", "123456789012.25", ';') + "#\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return page->Live().FramesRead(LiveFrame::T1) == 2; }, 5000));
+    EXPECT_GT(table->columnWidth(1), narrow);
+    EXPECT_GT(table->columnWidth(1), table->fontMetrics().horizontalAdvance("123456789012.25"));
 }
 
 TEST_F(OutputPageTest, TheDemoTrucksSpeedMovesTheChart)
