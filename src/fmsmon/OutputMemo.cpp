@@ -207,7 +207,20 @@ void OutputMemo::AppendText(const QString& text)
     if (reselect)
         selectionModel()->clearSelection();
     const int widestBefore = model_->Widest();
+    const int lastBefore = model_->Rows() - 1;
+    // While following, every row takes the text of the row `shift` further down: on screen that
+    // is a scroll, which moves the pixels and paints only what comes into view. The rows from the
+    // one continued to the newest are painted too: the space under the last row moved into them.
+    shifting_ = shift > 0 && following_;
     int dropped = model_->Append(toLast, added);
+    if (shifting_) {
+        shifting_ = false;
+        const QRect newest = visualRect(model_->index(model_->Rows() - 1));
+        viewport()->scroll(0, -shift * std::max(1, newest.height()));
+        const int continued = std::max(0, lastBefore - shift);
+        viewport()->update(visualRect(model_->index(continued)).united(newest) &
+                           viewport()->rect());
+    }
     if (!selected.empty()) {
         QItemSelection moved;
         for (const auto& [top, bottom] : selected)
@@ -356,6 +369,8 @@ void OutputMemo::dataChanged(const QModelIndex& topLeft, const QModelIndex& bott
     // A list view lays out every row again when any row's text changes, in case its size did,
     // and then finds the changed rows' place one by one. The memo's rows are all one size, which
     // AppendText keeps: repainting the changed rows in view is enough.
+    if (shifting_ && topLeft.row() == 0 && bottomRight.row() == model()->rowCount() - 1)
+        return;  // AppendText scrolls instead
     const QRect shown = viewport()->rect();
     QModelIndex first = indexAt(shown.topLeft());
     QModelIndex last = indexAt(QPoint(0, shown.bottom()));

@@ -113,6 +113,7 @@ private:
     std::uint64_t firstLineSinceClear_ = 0;
     bool following_ = true;
     int ownScroll_ = 0;  // scrolling the memo does itself is not the user's
+    bool shifting_ = false;
 };
 
 }  // namespace tv

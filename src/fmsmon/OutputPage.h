@@ -1,5 +1,6 @@
 #pragma once
 // The "RS232 Output" page: the device's output, its log, the stored-data buttons and live values.
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -92,6 +93,7 @@ private:
     std::string lineInProgress_;
     bool lineTooLong_ = false;
     QString logFile_;
+    QTimer droppedCount_;
 };
 
 }  // namespace tv

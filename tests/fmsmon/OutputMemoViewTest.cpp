@@ -171,6 +171,11 @@ TEST_F(OutputPageTest, AFullMemoOnScreenShowsTheLinesThatArrivedInTheirPlace)
     page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 7, OutputMemo::LineLimit + 9));
     QCoreApplication::processEvents();
     EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "reading";
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 30));
+    page->AppendOutput("line in progress");
+    page->AppendOutput(" ends\r\n" + NumberedLines(OutputMemo::LineLimit + 10, OutputMemo::LineLimit + 12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "reading, a line selected";
 }
 
 }  // namespace tv::test

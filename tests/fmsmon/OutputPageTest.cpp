@@ -240,12 +240,20 @@ TEST_F(OutputPageTest, TheMemoKeepsTheNewestLinesAndSaysSo)
     EXPECT_EQ(page->Memo2->DroppedLines(), static_cast<std::uint64_t>(Extra));
     EXPECT_TRUE(page->DroppedLines->isVisibleTo(page));
     EXPECT_TRUE(page->DroppedLines->text().startsWith("5 older lines were dropped"));
+    // Lines go on dropping with every chunk; the count shown catches up with them.
+    page->AppendOutput("line a\r\n");
+    page->AppendOutput("line b\r\nline c\r\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return page->DroppedLines->text().startsWith("8 older lines were dropped"); }, 10000));
+    page->AppendOutput("line d\r\nline e\r\n");
+    EXPECT_TRUE(WaitUntil(
+        [&] { return page->DroppedLines->text().startsWith("10 older lines were dropped"); }, 10000));
 
     ScriptedFiles files;
     files.next = FolderPath() + "/kept.txt";
     Click(page->Button7);
     const QByteArray saved = ReadFile(files.next);
-    EXPECT_TRUE(saved.startsWith("line 6\r\nline 7\r\n"));
+    EXPECT_TRUE(saved.startsWith("line 11\r\nline 12\r\n"));
     EXPECT_EQ(saved.count("\r\n"), OutputMemo::LineLimit);
 
     Click(page->Button6);
