@@ -155,7 +155,14 @@ TEST_F(OutputPageTest, AFullMemoOnScreenShowsTheLinesThatArrivedInTheirPlace)
 {
     OutputMemo* memo = page->Memo2;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(memo->window()));
-    page->AppendOutput(NumberedLines(1, OutputMemo::LineLimit));
+    // A growing memo: rows and scroll bar as they would be drawn now, a line or two at a time.
+    for (int line = 1; line <= 400; line += 2) {
+        page->AppendOutput(NumberedLines(line, line + 1));
+        QCoreApplication::processEvents();
+        if (line % 40 == 1)
+            ASSERT_EQ(OnScreen(memo), Drawn(memo)) << "growing, line " << line;
+    }
+    page->AppendOutput(NumberedLines(401, OutputMemo::LineLimit));
     QCoreApplication::processEvents();
     // In a full memo no row comes or goes: each row takes a later row's text. What is on screen
     // must be repainted with the new texts, following and while reading alike.
@@ -163,19 +170,19 @@ TEST_F(OutputPageTest, AFullMemoOnScreenShowsTheLinesThatArrivedInTheirPlace)
         const int first = OutputMemo::LineLimit + 2 * chunk - 1;
         page->AppendOutput(NumberedLines(first, first + 1));
         QCoreApplication::processEvents();
-        EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "following, chunk " << chunk;
+        EXPECT_EQ(OnScreen(memo), Drawn(memo)) << "following, chunk " << chunk;
     }
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum() / 2);
     QCoreApplication::processEvents();
     ASSERT_FALSE(memo->Following());
     page->AppendOutput(NumberedLines(OutputMemo::LineLimit + 7, OutputMemo::LineLimit + 9));
     QCoreApplication::processEvents();
-    EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "reading";
+    EXPECT_EQ(OnScreen(memo), Drawn(memo)) << "reading";
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 30));
     page->AppendOutput("line in progress");
     page->AppendOutput(" ends\r\n" + NumberedLines(OutputMemo::LineLimit + 10, OutputMemo::LineLimit + 12));
     QCoreApplication::processEvents();
-    EXPECT_EQ(OnScreen(memo->viewport()), Drawn(memo->viewport())) << "reading, a line selected";
+    EXPECT_EQ(OnScreen(memo), Drawn(memo)) << "reading, a line selected";
 }
 
 }  // namespace tv::test
