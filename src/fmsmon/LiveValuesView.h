@@ -1,5 +1,7 @@
 #pragma once
 // The latest T1 and T2 values as a table: name, value, unit, with the frames read and unreadable.
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "fmsmon/LiveValues.h"
@@ -18,13 +20,18 @@ public:
     QTreeWidget* Table;
     QLabel* Counts;
 
-    // Shows what `values` holds now.
+    // Shows what `values` holds, now or within half a second.
     void Refresh();
     // The value shown for field `index` of `frame` ("" before the first frame).
     QString ShownValue(LiveFrame frame, int index) const;
 
 private:
+    static constexpr int ShowEveryMs = 500;
+    void Show();
+
     const LiveValues& values_;
+    QElapsedTimer shown_;
+    QTimer showLater_;
     QTreeWidgetItem* groups_[LiveFrameCount] = {};
     qsizetype widestValue_ = 0;  // characters of the longest value shown
 };

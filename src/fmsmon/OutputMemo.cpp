@@ -199,7 +199,10 @@ void OutputScrollBar::paintEvent(QPaintEvent* event)
 
 OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMemoModel(this))
 {
-    setVerticalScrollBar(new OutputScrollBar(Qt::Vertical, this));
+    auto* bar = new OutputScrollBar(Qt::Vertical, this);
+    // Filled before it is drawn, the bar repaints alone: not the frame, page and tabs beneath it.
+    bar->setAutoFillBackground(true);
+    setVerticalScrollBar(bar);
     setItemDelegate(new OutputRowDelegate(this));
     setModel(model_);
     model_->SetFont(font());

@@ -24,6 +24,8 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(false);
     // paintEvent fills every pixel: the page and tab frame beneath need not be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    paintLater_.setSingleShot(true);
+    connect(&paintLater_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engineRpm)
@@ -35,7 +37,12 @@ void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engin
         rpm_.Add(now, *engineRpm);
     speed_.Prune(now);
     rpm_.Prune(now);
-    update();
+    // Ten minutes across: a point a second moves the lines by a pixel or two. Painted at once
+    // after a quiet half second, else at its end.
+    if (!painted_.isValid() || painted_.hasExpired(PaintEveryMs))
+        update();
+    else if (!paintLater_.isActive())
+        paintLater_.start(static_cast<int>(PaintEveryMs - painted_.elapsed()));
 }
 
 TrendChart::Places TrendChart::Layout() const
@@ -68,6 +75,7 @@ TrendChart::Places TrendChart::Layout() const
 
 void TrendChart::paintEvent(QPaintEvent*)
 {
+    painted_.start();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     const QFontMetrics metrics = fontMetrics();

@@ -1,6 +1,7 @@
 #pragma once
 // Vehicle speed and engine speed over the last five minutes, painted.
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -41,7 +42,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int PaintEveryMs = 500;
     QElapsedTimer clock_;
+    QElapsedTimer painted_;
+    QTimer paintLater_;
     Trend speed_{SpanMs};
     Trend rpm_{SpanMs};
 };

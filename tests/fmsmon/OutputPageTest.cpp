@@ -355,7 +355,14 @@ TEST_F(OutputPageTest, LiveValuesAndChartFromAKnownT1Line)
     peer.Send(T1Line("10", "900", ',') + "\r\n$T1;1;2#\r\n");
     ASSERT_TRUE(MemoEndsWith("$T1;1;2#\n"));
     EXPECT_EQ(page->Live().Unreadable(), 1u);
-    EXPECT_EQ(page->LiveValuesTable->Counts->text(), "Frames read: T1 1, T2 0; unreadable: 1");
+    // The values shown catch up within half a second of the last change.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return page->LiveValuesTable->Counts->text() ==
+                   "Frames read: T1 1, T2 0; unreadable: 1";
+        },
+        10000))
+        << page->LiveValuesTable->Counts->text().toStdString();
     EXPECT_EQ(page->LiveValuesTable->ShownValue(LiveFrame::T1, 0), "88.5");
     EXPECT_EQ(page->Chart->Speed().Points().size(), 1u);
 
@@ -363,8 +370,7 @@ TEST_F(OutputPageTest, LiveValuesAndChartFromAKnownT1Line)
     QTreeWidget* table = page->LiveValuesTable->Table;
     const int narrow = table->columnWidth(1);
     peer.Send("$" + T1Line("88.5", "123456789012.25", ';') + "#\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return page->Live().FramesRead(LiveFrame::T1) == 2; }, 5000));
-    EXPECT_GT(table->columnWidth(1), narrow);
+    EXPECT_TRUE(WaitUntil([&] { return table->columnWidth(1) > narrow; }, 10000));
     EXPECT_GT(table->columnWidth(1), table->fontMetrics().horizontalAdvance("123456789012.25"));
 }
 
