@@ -97,9 +97,9 @@ protected:
     TForm5* popup = nullptr;
 };
 
-// The program on the CAN page, its port open on the demo device, whose truck sends nothing until
-// the test starts its traffic.
-class SimulatedTruckTest : public ProgramTest {
+// The demo device on a pseudo-terminal, strict about the rate; its truck sends nothing until the
+// test starts its traffic. The test starts the program as it needs.
+class DemoDeviceTest : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -107,12 +107,6 @@ protected:
         sim::DeviceOptions options = sim::DemoDevice::DemoOptions();
         options.logFramesPerSecond = 0;
         device = std::make_unique<sim::DemoDevice>(options);
-        StartupOptions startup = DefaultStartupOptions();
-        startup.systemPorts = false;
-        Start(startup);
-        page = form1->TabSheet_can_network;
-        ClickTab(1);
-        OpenPort(QString::fromStdString(device->PortPath()));
     }
     void TearDown() override
     {
@@ -123,6 +117,24 @@ protected:
     auto Device(F f)
     {
         return device->With(f);
+    }
+
+    std::unique_ptr<sim::DemoDevice> device;
+    CanBusPage* page = nullptr;
+};
+
+// The program on the CAN page, its port open on the demo device.
+class SimulatedTruckTest : public DemoDeviceTest {
+protected:
+    void SetUp() override
+    {
+        DemoDeviceTest::SetUp();
+        StartupOptions startup = DefaultStartupOptions();
+        startup.systemPorts = false;
+        Start(startup);
+        page = form1->TabSheet_can_network;
+        ClickTab(1);
+        OpenPort(QString::fromStdString(device->PortPath()));
     }
 
     // CONNECT, the bus report's popup closed with OK (its text kept in busReport), and the truck's
@@ -138,8 +150,6 @@ protected:
         Device([](sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 600; });
     }
 
-    std::unique_ptr<sim::DemoDevice> device;
-    CanBusPage* page = nullptr;
     QString busReport;
 };
 
