@@ -99,7 +99,7 @@ protected:
 
 // The demo device on a pseudo-terminal, strict about the rate; its truck sends nothing until the
 // test starts its traffic. The test starts the program as it needs.
-class DemoDeviceTest : public ProgramTest {
+class TruckDeviceTest : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -124,11 +124,11 @@ protected:
 };
 
 // The program on the CAN page, its port open on the demo device.
-class SimulatedTruckTest : public DemoDeviceTest {
+class SimulatedTruckTest : public TruckDeviceTest {
 protected:
     void SetUp() override
     {
-        DemoDeviceTest::SetUp();
+        TruckDeviceTest::SetUp();
         StartupOptions startup = DefaultStartupOptions();
         startup.systemPorts = false;
         Start(startup);

@@ -30,11 +30,11 @@ void PrintTo(const WayIn& way, std::ostream* out)
     *out << way.name;
 }
 
-class PortDialogGuardTest : public DemoDeviceTest, public ::testing::WithParamInterface<WayIn> {
+class PortDialogGuardTest : public TruckDeviceTest, public ::testing::WithParamInterface<WayIn> {
 protected:
     void SetUp() override
     {
-        DemoDeviceTest::SetUp();
+        TruckDeviceTest::SetUp();
         path = QString::fromStdString(device->PortPath());
         StartWithPorts({path});
         page = form1->TabSheet_can_network;
