@@ -1,6 +1,5 @@
 #include "canmon/CanBusPage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
@@ -9,16 +8,16 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/LabeledEdit.h"
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
+#include "canmon/PageButton.h"
+#include "canmon/PlainTextDelegate.h"
 #include "canmon/SignalsPanel.h"
 #include "canmon/TForm5.h"
 #include "canmon/CanCoverage.h"
@@ -31,37 +30,6 @@ QString Latin1(const std::string& text)
 {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Draws a list line as plain text. The lines never wrap and always fit, and the style's text
-// layout (line breaking, eliding) made repainting the rows the page's largest cost on a busy bus.
-class PlainLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QString text = item.text;
-        item.text.clear();
-        const QWidget* widget = item.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
-        const QFontMetrics metrics(item.font);
-        const QPalette::ColorGroup group =
-            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        painter->save();
-        painter->setFont(item.font);
-        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected
-                                                      ? QPalette::HighlightedText
-                                                      : QPalette::Text));
-        painter->drawText(QPoint(area.left() + 2, area.top() + (area.height() + metrics.ascent() -
-                                                                 metrics.descent()) / 2),
-                          text);
-        painter->restore();
-    }
-};
 
 QLineEdit* AddCounter(QLayout* layout, const char* name, const char* label, QWidget* parent)
 {
@@ -122,12 +90,13 @@ void CanBusPage::BuildLayout()
     ListBox1->setFont(mono);
     ListBox1->setFocusPolicy(Qt::NoFocus);
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setItemDelegate(new PlainLineDelegate(ListBox1));
+    // The lines never wrap and always fit.
+    ListBox1->setItemDelegate(new PlainTextDelegate(PlainTextDelegate::Ends::Whole, ListBox1));
     // A double click anywhere in the list clears it, below its last line too.
     ListBox1->viewport()->installEventFilter(this);
 
-    start_LOG_mode = new QPushButton(QStringLiteral("CONNECT"), this);
-    start_LOG_mode->setObjectName(QStringLiteral("start_LOG_mode"));
+    start_LOG_mode = AddButton(this, "start_LOG_mode", QStringLiteral("CONNECT"), this,
+                               &CanBusPage::start_LOG_modeClick);
     QFont bold = start_LOG_mode->font();
     bold.setBold(true);
     start_LOG_mode->setFont(bold);
@@ -135,11 +104,9 @@ void CanBusPage::BuildLayout()
     start_LOG_mode->setText(QStringLiteral("DISCONNECT"));
     start_LOG_mode->setMinimumWidth(start_LOG_mode->sizeHint().width());
     start_LOG_mode->setText(QStringLiteral("CONNECT"));
-    connect(start_LOG_mode, &QPushButton::clicked, this, &CanBusPage::start_LOG_modeClick);
 
-    Button10 = new QPushButton(QStringLiteral("Clear"), this);
-    Button10->setObjectName(QStringLiteral("Button10"));
-    connect(Button10, &QPushButton::clicked, this, &CanBusPage::Button10Click);
+    Button10 =
+        AddButton(this, "Button10", QStringLiteral("Clear"), this, &CanBusPage::Button10Click);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(start_LOG_mode, 0, Qt::AlignBottom);

@@ -15,6 +15,7 @@
 #include "app/RememberedFolder.h"
 #include "app/SettingsFile.h"
 #include "canmon/CanBusPage.h"
+#include "canmon/PageButton.h"
 #include "link/DeviceLink.h"
 
 namespace tv {
@@ -51,9 +52,8 @@ QLayout* CanBusPage::BuildCaptureRows()
     CheckBox_can_file->setFont(BoxFont(CheckBox_can_file->font()));
     connect(CheckBox_can_file, &QCheckBox::toggled, this, &CanBusPage::CheckBox_can_fileChange);
     Edit23 = edit("Edit23");
-    ExportCandump = new QPushButton(QStringLiteral("Export candump log..."), this);
-    ExportCandump->setObjectName(QStringLiteral("ExportCandump"));
-    connect(ExportCandump, &QPushButton::clicked, this, &CanBusPage::ExportCandumpClick);
+    ExportCandump = AddButton(this, "ExportCandump", QStringLiteral("Export candump log..."),
+                              this, &CanBusPage::ExportCandumpClick);
 
     CheckBox36 = new QCheckBox(QStringLiteral("Play by file"), this);
     CheckBox36->setObjectName(QStringLiteral("CheckBox36"));
@@ -65,15 +65,14 @@ QLayout* CanBusPage::BuildCaptureRows()
     RecordedTiming->setToolTip(
         QStringLiteral("Play the frames as far apart as they were recorded, not as fast as the "
                        "line allows"));
-    Button11 = new QPushButton(QStringLiteral("START PLAY"), this);
-    Button11->setObjectName(QStringLiteral("Button11"));
+    Button11 = AddButton(this, "Button11", QStringLiteral("START PLAY"), this,
+                         &CanBusPage::Button11Click);
     QFont bold = Button11->font();
     bold.setBold(true);
     Button11->setFont(bold);
     Button11->setText(QStringLiteral("STOP PLAY"));
     Button11->setMinimumWidth(Button11->sizeHint().width());
     Button11->setText(QStringLiteral("START PLAY"));
-    connect(Button11, &QPushButton::clicked, this, &CanBusPage::Button11Click);
     connect(&playFile_, &PlayFile::LineCountKnown, this, &CanBusPage::ShowPlayProgress);
     PlayProgress = new QLabel(this);
     PlayProgress->setObjectName(QStringLiteral("PlayProgress"));

@@ -9,6 +9,7 @@
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "canmon/CanBusPage.h"
+#include "canmon/PageButton.h"
 #include "canmon/SendFrame.h"
 #include "link/DeviceLink.h"
 
@@ -53,10 +54,9 @@ QGroupBox* CanBusPage::BuildSendGroup()
     lengthLabel->setBuddy(Edit22);
     auto* dataLabel = new QLabel(QStringLiteral("Data"), GroupBox6);
 
-    Button_send_can = new QPushButton(QStringLiteral("SEN&D"), GroupBox6);
-    Button_send_can->setObjectName(QStringLiteral("Button_send_can"));
+    Button_send_can = AddButton(GroupBox6, "Button_send_can", QStringLiteral("SEN&D"), this,
+                                &CanBusPage::Button_send_canClick);
     Button_send_can->setEnabled(false);
-    connect(Button_send_can, &QPushButton::clicked, this, &CanBusPage::Button_send_canClick);
 
     auto* grid = new QGridLayout(GroupBox6);
     grid->addWidget(RadioButton_11bits, 0, 0);

@@ -1,20 +1,18 @@
 #include "canmon/CanSignals.h"
 #include "canmon/Dbc.h"
 #include "canmon/DbcFile.h"
+#include "canmon/PageButton.h"
+#include "canmon/PlainTextDelegate.h"
 #include "canmon/SignalDatabase.h"
 #include "canmon/SignalsPanel.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 #include <QSaveFile>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,42 +34,6 @@ QString NativePath(const std::string& path)
 {
     return QDir::toNativeSeparators(Text(path));
 }
-
-// Draws a cell as plain text on one line, elided at its end: the style's text layout made
-// repainting the changing values most of the view's cost on a busy bus.
-class PlainCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const QString text = item.text;
-        item.text.clear();
-        const QWidget* widget = item.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
-        const QRect area =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget).adjusted(2, 0, -2, 0);
-        const QFontMetrics metrics(item.font);
-        const QPalette::ColorGroup group =
-            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        painter->save();
-        painter->setFont(item.font);
-        painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected
-                                                      ? QPalette::HighlightedText
-                                                      : QPalette::Text));
-        painter->setClipRect(area);
-        const QString shown = metrics.horizontalAdvance(text) <= area.width()
-                                  ? text
-                                  : metrics.elidedText(text, Qt::ElideRight, area.width());
-        painter->drawText(QPoint(area.left(), area.top() + (area.height() + metrics.ascent() -
-                                                             metrics.descent()) / 2),
-                          shown);
-        painter->restore();
-    }
-};
 
 }  // namespace
 
@@ -105,14 +67,13 @@ SignalsPanel::SignalsPanel(ProgramContext& context, QWidget* parent)
     SignalsView->setFocusPolicy(Qt::NoFocus);
     SignalsView->header()->setStretchLastSection(true);
     SignalsView->setColumnWidth(0, 320);
-    SignalsView->setItemDelegate(new PlainCellDelegate(SignalsView));
+    SignalsView->setItemDelegate(
+        new PlainTextDelegate(PlainTextDelegate::Ends::Elided, SignalsView));
 
-    LoadDbc = new QPushButton(QStringLiteral("Load DBC..."), this);
-    LoadDbc->setObjectName(QStringLiteral("LoadDbc"));
-    connect(LoadDbc, &QPushButton::clicked, this, &SignalsPanel::LoadDbcClick);
-    ForgetDbc = new QPushButton(QStringLiteral("Forget DBC files"), this);
-    ForgetDbc->setObjectName(QStringLiteral("ForgetDbc"));
-    connect(ForgetDbc, &QPushButton::clicked, this, &SignalsPanel::ForgetDbcClick);
+    LoadDbc = AddButton(this, "LoadDbc", QStringLiteral("Load DBC..."), this,
+                        &SignalsPanel::LoadDbcClick);
+    ForgetDbc = AddButton(this, "ForgetDbc", QStringLiteral("Forget DBC files"), this,
+                          &SignalsPanel::ForgetDbcClick);
     SignalDatabaseNotes = new QLabel(this);
     SignalDatabaseNotes->setObjectName(QStringLiteral("SignalDatabaseNotes"));
     SignalDatabaseNotes->setWordWrap(true);

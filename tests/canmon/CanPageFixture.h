@@ -1,5 +1,7 @@
 #pragma once
-// The program on the CAN page, with a scripted device on a pseudo-terminal.
+// The program on the CAN page, with a scripted device on a pseudo-terminal or the simulated one
+// and its truck.
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "canmon/CanBusPage.h"
 #include "canmon/StreamFrame.h"
 #include "canmon/TForm5.h"
+#include "sim/DemoDevice.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
 
@@ -92,6 +95,62 @@ protected:
     PtyPeer peer;
     CanBusPage* page = nullptr;
     TForm5* popup = nullptr;
+};
+
+// The demo device on a pseudo-terminal, strict about the rate; its truck sends nothing until the
+// test starts its traffic. The test starts the program as it needs.
+class TruckDeviceTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        sim::DeviceOptions options = sim::DemoDevice::DemoOptions();
+        options.logFramesPerSecond = 0;
+        device = std::make_unique<sim::DemoDevice>(options);
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        device.reset();
+    }
+    template <typename F>
+    auto Device(F f)
+    {
+        return device->With(f);
+    }
+
+    std::unique_ptr<sim::DemoDevice> device;
+    CanBusPage* page = nullptr;
+};
+
+// The program on the CAN page, its port open on the demo device.
+class SimulatedTruckTest : public TruckDeviceTest {
+protected:
+    void SetUp() override
+    {
+        TruckDeviceTest::SetUp();
+        StartupOptions startup = DefaultStartupOptions();
+        startup.systemPorts = false;
+        Start(startup);
+        page = form1->TabSheet_can_network;
+        ClickTab(1);
+        OpenPort(QString::fromStdString(device->PortPath()));
+    }
+
+    // CONNECT, the bus report's popup closed with OK (its text kept in busReport), and the truck's
+    // traffic started.
+    void ConnectAndStartTraffic()
+    {
+        QTest::mouseClick(page->start_LOG_mode, Qt::LeftButton);
+        ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT");
+        TForm5* popup = form1->Form5();
+        ASSERT_TRUE(WaitUntil([&] { return !popup->Button1->isHidden(); }));
+        busReport = popup->StaticText1->text();
+        QTest::mouseClick(popup->Button1, Qt::LeftButton);
+        Device([](sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 600; });
+    }
+
+    QString busReport;
 };
 
 }  // namespace tv::test

@@ -11,14 +11,11 @@
 #include <ostream>
 
 #include "app/ProgramContext.h"
-#include "canmon/CanBusPage.h"
-#include "canmon/TForm5.h"
+#include "canmon/CanPageFixture.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "link/TForm2.h"
-#include "sim/DemoDevice.h"
 #include "support/HeardBytes.h"
-#include "support/ProgramTest.h"
 
 namespace tv::test {
 namespace {
@@ -33,33 +30,18 @@ void PrintTo(const WayIn& way, std::ostream* out)
     *out << way.name;
 }
 
-class PortDialogGuardTest : public ProgramTest, public ::testing::WithParamInterface<WayIn> {
+class PortDialogGuardTest : public TruckDeviceTest, public ::testing::WithParamInterface<WayIn> {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
-        sim::DeviceOptions options = sim::DemoDevice::DemoOptions();  // strict about the rate
-        options.logFramesPerSecond = 0;
-        device = std::make_unique<sim::DemoDevice>(options);
+        TruckDeviceTest::SetUp();
         path = QString::fromStdString(device->PortPath());
         StartWithPorts({path});
         page = form1->TabSheet_can_network;
         ClickTab(1);
     }
-    void TearDown() override
-    {
-        ProgramTest::TearDown();
-        device.reset();
-    }
-    template <typename F>
-    auto Device(F f)
-    {
-        return device->With(f);
-    }
 
-    std::unique_ptr<sim::DemoDevice> device;
     QString path;
-    CanBusPage* page = nullptr;
 };
 
 TEST_P(PortDialogGuardTest, IsRefusedWhileLogModeIsActive)

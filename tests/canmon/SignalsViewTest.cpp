@@ -226,42 +226,14 @@ TEST_F(SignalsViewTest, ARememberedFileThatNoLongerReadsIsToldInTheViewAndKeptUn
 }
 
 // The demo device's truck, read by the built-in FMS database.
-class SignalsOfTheTruckTest : public ProgramTest {
-protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        sim::DeviceOptions options = sim::DemoDevice::DemoOptions();
-        options.logFramesPerSecond = 0;  // traffic starts once the page decodes
-        device = std::make_unique<sim::DemoDevice>(options);
-        StartupOptions startup = DefaultStartupOptions();
-        startup.systemPorts = false;
-        Start(startup);
-        page = form1->TabSheet_can_network;
-        ClickTab(1);
-        OpenPort(QString::fromStdString(device->PortPath()));
-    }
-    void TearDown() override
-    {
-        ProgramTest::TearDown();
-        device.reset();
-    }
-
-    std::unique_ptr<sim::DemoDevice> device;
-    CanBusPage* page = nullptr;
-};
+class SignalsOfTheTruckTest : public SimulatedTruckTest {};
 
 TEST_F(SignalsOfTheTruckTest, EngineSpeedVehicleSpeedAndFuelLevelAreShownByName)
 {
     auto* tree = Find<QTreeWidget>(page, "SignalsView");
     ASSERT_NE(tree, nullptr);
     page->CanViews->setCurrentWidget(page->Signals);
-    QTest::mouseClick(page->start_LOG_mode, Qt::LeftButton);
-    ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT");
-    TForm5* popup = form1->Form5();
-    ASSERT_TRUE(WaitUntil([&] { return !popup->Button1->isHidden(); }));
-    QTest::mouseClick(popup->Button1, Qt::LeftButton);
-    device->With([](sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 600; });
+    ASSERT_NO_FATAL_FAILURE(ConnectAndStartTraffic());
 
     // The signal's value under its message, as "name=value".
     const auto shown = [&](const QString& message, const QString& signal) -> QString {

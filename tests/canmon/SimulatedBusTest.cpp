@@ -2,63 +2,26 @@
 // device back out of LOG mode afterwards.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
 
-#include "canmon/CanBusPage.h"
-#include "canmon/TForm5.h"
+#include "canmon/CanPageFixture.h"
 #include "link/Delay.h"
 #include "sim/CanTraffic.h"
-#include "sim/DemoDevice.h"
-#include "support/ProgramTest.h"
 
 namespace tv::test {
 namespace {
 
-class SimulatedBusTest : public ProgramTest {
-protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        sim::DeviceOptions options = sim::DemoDevice::DemoOptions();
-        options.logFramesPerSecond = 0;  // traffic starts once the page decodes
-        device = std::make_unique<sim::DemoDevice>(options);
-        StartupOptions startup = DefaultStartupOptions();
-        startup.systemPorts = false;
-        Start(startup);
-        page = form1->TabSheet_can_network;
-        ClickTab(1);
-        OpenPort(QString::fromStdString(device->PortPath()));
-    }
-    void TearDown() override
-    {
-        ProgramTest::TearDown();
-        device.reset();
-    }
-    template <typename F>
-    auto Device(F f)
-    {
-        return device->With(f);
-    }
-
-    std::unique_ptr<sim::DemoDevice> device;
-    CanBusPage* page = nullptr;
-};
+class SimulatedBusTest : public SimulatedTruckTest {};
 
 TEST_F(SimulatedBusTest, TheTrucksTrafficIsListedOncePerIdentifierAndCountedExactly)
 {
-    QTest::mouseClick(page->start_LOG_mode, Qt::LeftButton);
-    ASSERT_EQ(page->start_LOG_mode->text(), "DISCONNECT");
-    TForm5* popup = form1->Form5();
-    ASSERT_TRUE(WaitUntil([&] { return !popup->Button1->isHidden(); }));
-    EXPECT_TRUE(popup->StaticText1->text().startsWith("250K CAN Network detected on CAN1 wires!"));
-    QTest::mouseClick(popup->Button1, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndStartTraffic());
+    EXPECT_TRUE(busReport.startsWith("250K CAN Network detected on CAN1 wires!"));
 
-    Device([](sim::OrvexDevice& d) { d.Options().logFramesPerSecond = 600; });
     ASSERT_TRUE(WaitUntil([&] { return page->ListBox1->count() > 10; }));
     const int engineRow = [&] {
         for (int i = 1; i < page->ListBox1->count(); ++i)

@@ -41,6 +41,12 @@ void FaultFixture::Connect()
         OpenPort(Path());
 }
 
+void FaultFixture::GetConfig()
+{
+    Connect();
+    Click(form1->TabSheet_settings->Button1);
+}
+
 void FaultFixture::Strike(Moment when, LineFault fault)
 {
     StrikeWhen(std::move(when), fault);

@@ -16,6 +16,10 @@
 namespace tv::test {
 
 class FaultFixture : public ProgramTest, public ServedDevice {
+public:
+    // "Get config" on the connected device; public, as the tables of faults name it.
+    void GetConfig();
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -20,11 +20,6 @@ namespace {
 
 class NoisyDeviceTest : public FaultFixture {
 public:
-    void GetConfig()
-    {
-        Connect();
-        Click(form1->TabSheet_settings->Button1);
-    }
     void EnterLogMode()
     {
         ClickTab(1);

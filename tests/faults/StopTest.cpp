@@ -58,11 +58,6 @@ public:
             });
     }
 
-    void GetConfig()
-    {
-        Connect();
-        Click(form1->TabSheet_settings->Button1);
-    }
     void EnterLogMode()
     {
         ClickTab(1);
