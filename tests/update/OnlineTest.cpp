@@ -283,6 +283,7 @@ TEST_F(OnlineTest, AFileAlreadyInUpdIsUsedWithoutDownloading)
     EXPECT_FALSE(Form7()->isVisible());
     EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), QDir::currentPath() + "/UPD/b.upd");
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+    EXPECT_FALSE(form1->Context().runner->Running());
 }
 
 // A folder where the file would go is neither used as firmware nor blamed on the connection.
@@ -301,6 +302,7 @@ TEST_F(OnlineTest, AFolderInTheFilesPlaceIsRefusedPlainly)
     EXPECT_TRUE(Form7()->isVisible());
     EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+    EXPECT_FALSE(form1->Context().runner->Running());
 }
 
 // The file goes where the Update page's file dialog opens, whatever folder the program was
