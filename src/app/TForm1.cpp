@@ -355,7 +355,8 @@ void TForm1::Timer1Timer()
 void TForm1::Timer2Timer()
 {
     ElidedLabel* status = statusPanel1_;
-    if (link_.ComPort1.Connected()) {
+    // AUTO detect opens each port to probe it; that is no connection of the user's.
+    if (link_.ComPort1.Connected() && !link_.Session.Searching()) {
         Panel1->SetColour(LampGreen);
         status->SetText(QStringLiteral("CONNECTED on ") + link_.ComPort1.Port());
     } else {

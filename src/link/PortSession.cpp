@@ -148,6 +148,8 @@ SearchResult PortSession::Search(const QList<PortEntry>& entries,
                                  const std::function<void()>& found)
 {
     SearchResult result;
+    searching_ = true;
+    ScopeExit searched([&] { searching_ = false; });
     // A running pump would take the probes' replies away: it is held for the search.
     const bool pumpWasRunning = link_.Timer_serial.isActive();
     link_.Timer_serial.stop();

@@ -89,6 +89,8 @@ public:
                         const std::function<void(const SearchStep&)>& progress,
                         const std::function<bool()>& stop,
                         const std::function<void()>& found = {});
+    // While a search runs, the open port is a probe's, not a connection the user made.
+    bool Searching() const { return searching_; }
 
 private:
     // The seven rates in ascending order on the open port, each after the LOG-mode exit frame (a
@@ -99,6 +101,7 @@ private:
                            const std::function<bool()>& stop, const std::function<void()>& found);
 
     DeviceLink& link_;
+    bool searching_ = false;
 };
 
 }  // namespace tv

@@ -78,7 +78,8 @@ private:
     void FillList();
     // Selects a row without it counting as the user's choice.
     void SelectRow(int row);
-    // CONNECT reads DISCONNECT only while the port is open.
+    // CONNECT reads DISCONNECT only while the port is open as the user's connection, not a
+    // search's probe.
     void ShowConnectState();
     // Wide enough for the longest port name and description, within the screen.
     void FitToEntries();

@@ -160,8 +160,10 @@ void TForm2::SelectRow(int row)
 
 void TForm2::ShowConnectState()
 {
-    CONNECT->setText(context_.link->ComPort1.Connected() ? QStringLiteral("DISCONNECT")
-                                                         : QStringLiteral("CONNECT"));
+    const DeviceLink& link = *context_.link;
+    CONNECT->setText(link.ComPort1.Connected() && !link.Session.Searching()
+                         ? QStringLiteral("DISCONNECT")
+                         : QStringLiteral("CONNECT"));
 }
 
 void TForm2::FitToEntries()

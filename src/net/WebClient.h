@@ -30,6 +30,9 @@ struct WebResult {
     bool ok = false;
     bool cancelled = false;
     QString error;   // the description shown to the user when not ok
+    // The file could not be created, written or kept: the fault lies on this computer, and the
+    // description names the file.
+    bool fileFailed = false;
     QByteArray text; // the body of a text request
 };
 

@@ -1,6 +1,8 @@
 #include "net/WebTransfer.h"
 
+#include <QDir>
 #include <QNetworkReply>
+#include <algorithm>
 
 namespace tv {
 
@@ -9,6 +11,25 @@ namespace {
 QString SizeText(qint64 bytes)
 {
     return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+// "The file <path> could not be <what>: <why>".
+QString FileFailure(const QString& path, const char* what, const QString& why)
+{
+    return QStringLiteral("The file ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(" could not be ") + QString::fromLatin1(what) + QStringLiteral(": ") +
+           why;
+}
+
+// Why the file took fewer bytes than it was given.
+QString WriteProblem(const QSaveFile& file, qint64 written, qint64 given)
+{
+    if (written < 0 && file.error() != QFileDevice::NoError)
+        return file.errorString();
+    // A short write (a file size limit, a full disk) leaves no error of its own.
+    return QStringLiteral("only %1 of %2 bytes were taken; the disk may be full")
+        .arg(std::max<qint64>(written, 0))
+        .arg(given);
 }
 
 // The status line, or what the transfer layer says went wrong.
@@ -82,8 +103,7 @@ WebTransfer::WebTransfer(QNetworkReply* reply, TransferKind kind, const WebLimit
             file_.reset();
             // Not from inside the constructor: the caller connects to Done first.
             QTimer::singleShot(0, this, [this, path, error] {
-                Fail(QStringLiteral("The file ") + path +
-                     QStringLiteral(" could not be created: ") + error);
+                FailWithFile(FileFailure(path, "created", error));
             });
             return;
         }
@@ -134,9 +154,9 @@ void WebTransfer::ReadyRead()
     if (kind_ == TransferKind::Text) {
         text_ += chunk;
     } else if (kind_ == TransferKind::File) {
-        if (file_->write(chunk) != chunk.size()) {
-            Fail(QStringLiteral("The file ") + file_->fileName() +
-                 QStringLiteral(" could not be written: ") + file_->errorString());
+        if (const qint64 written = file_->write(chunk); written != chunk.size()) {
+            FailWithFile(FileFailure(file_->fileName(), "written",
+                                     WriteProblem(*file_, written, chunk.size())));
             return;
         }
         // Told from the bytes themselves: Qt's own progress signal is rationed in time and
@@ -160,6 +180,7 @@ void WebTransfer::Finished()
         WebResult result;
         result.cancelled = cancelled_;
         result.error = cancelled_ ? QStringLiteral("Cancelled.") : failure_;
+        result.fileFailed = !cancelled_ && fileFailed_;
         Finish(result);
         return;
     }
@@ -176,9 +197,9 @@ void WebTransfer::Finished()
         return;
     }
     if (kind_ == TransferKind::File && !file_->commit()) {
-        const QString error = file_->errorString();
+        const QString error = FileFailure(file_->fileName(), "saved", file_->errorString());
         file_.reset();
-        Fail(QStringLiteral("The file could not be saved: ") + error);
+        FailWithFile(error);
         return;
     }
     file_.reset();
@@ -196,7 +217,17 @@ void WebTransfer::Fail(const QString& error)
         failure_ = error;
     WebResult result;
     result.error = failure_;
+    result.fileFailed = fileFailed_;
     Finish(result);
+}
+
+void WebTransfer::FailWithFile(const QString& error)
+{
+    if (done_)
+        return;
+    if (failure_.isEmpty())
+        fileFailed_ = true;
+    Fail(error);
 }
 
 void WebTransfer::Cancel()

@@ -31,6 +31,8 @@ private:
     void HeadersArrived();
     void Finished();
     void Fail(const QString& error);
+    // A failure of the file, not of the transfer.
+    void FailWithFile(const QString& error);
     void Finish(WebResult result);
     qint64 Cap() const;
 
@@ -43,6 +45,7 @@ private:
     qint64 received_ = 0;
     QString failure_;     // why we ended the request ourselves
     bool cancelled_ = false;
+    bool fileFailed_ = false;  // failure_ is about the file
     bool done_ = false;
 };
 

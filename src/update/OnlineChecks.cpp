@@ -182,6 +182,8 @@ WebReply* OnlineChecks::DownloadFirmware(const QString& name, const QString& fol
         result.ok = web.ok;
         result.cancelled = web.cancelled;
         result.error = web.error;
+        // The folder took the probe but not the file: said as it is, not blamed on the line.
+        result.local = web.fileFailed;
         done(result);
     });
     return reply;

@@ -173,10 +173,18 @@ void TForm7::SelectClick()
     if (!checked || !checks_ || download_)
         return;
     SelectedFirmware = checked->property(NameProperty).toString();
-    OperationRunner* runner = context_ ? context_->runner : nullptr;
-    if (runner && runner->Running()) {
-        ShowMessageBox(this, QString::fromLatin1(BusyMessage), MsgKind::Warning, MsgButtons::Ok);
-        return;
+    // The download is the one operation while it runs; a stop aborts the transfer.
+    if (OperationRunner* runner = context_ ? context_->runner : nullptr) {
+        QPointer<TForm7> self(this);
+        if (!runner->Begin(Stoppable::Yes, Overlay::Hidden, [self] {
+                if (self && self->download_)
+                    self->download_->Cancel();
+            })) {
+            ShowMessageBox(this, QString::fromLatin1(BusyMessage), MsgKind::Warning,
+                           MsgButtons::Ok);
+            return;
+        }
+        downloadHeld_ = true;
     }
     QPointer<TForm7> self(this);
     WebReply* reply = checks_->DownloadFirmware(
@@ -185,17 +193,12 @@ void TForm7::SelectClick()
             if (self)
                 self->DownloadDone(result);
         });
-    if (!reply)
+    if (!reply) {
+        // Answered at once (a file already there, a refused name or folder): no reply will come.
+        EndDownloadOperation();
         return;
-    download_ = reply;
-    // The download is the one operation while it runs; a stop aborts the transfer.
-    if (runner) {
-        QPointer<WebReply> transfer(reply);
-        downloadHeld_ = runner->Begin(Stoppable::Yes, Overlay::Hidden, [transfer] {
-            if (transfer)
-                transfer->Cancel();
-        });
     }
+    download_ = reply;
     Select->setEnabled(false);
     // Wide enough for its title with the program name that the window manager adds.
     DownloadProgress = NewProgressDialog(this, QStringLiteral("DownloadProgress"),
@@ -225,11 +228,16 @@ void TForm7::StopDownload()
         download_->Cancel();
 }
 
+void TForm7::EndDownloadOperation()
+{
+    if (std::exchange(downloadHeld_, false) && context_ && context_->runner)
+        context_->runner->End();
+}
+
 void TForm7::DownloadDone(const DownloadResult& result)
 {
     download_ = nullptr;
-    if (std::exchange(downloadHeld_, false) && context_ && context_->runner)
-        context_->runner->End();
+    EndDownloadOperation();
     if (DownloadProgress) {
         DownloadProgress->disconnect(this);
         DownloadProgress->hide();

@@ -56,6 +56,8 @@ private:
     void ClearItems();
     void Chosen(const QString& path);
     void DownloadDone(const DownloadResult& result);
+    // The runner is free again, once, however the download ended.
+    void EndDownloadOperation();
     // The progress window's Cancel: the user's stop of the download.
     void StopDownload();
 

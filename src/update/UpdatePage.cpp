@@ -206,6 +206,9 @@ void UpdatePage::BitBtn1Click()
 
 void UpdatePage::ShowFileSummary(const QString& path)
 {
+    // The bar and its label told of the last upload's file, not of this one.
+    progress_download->setValue(0);
+    ProgressText->clear();
     QString reason;
     const std::optional<std::string> bytes = UploadSequence::ReadUpdateFile(path, reason);
     if (!bytes) {

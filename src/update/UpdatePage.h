@@ -55,7 +55,8 @@ public:
     // Appends a time-stamped line to the update log.
     void AppendLog(const QString& message);
     // The layout of the file at `path` in the log (on choosing it). A file that serves no
-    // hardware version is refused there, and Upload is not offered for it.
+    // hardware version is refused there, and Upload is not offered for it. The last upload's
+    // progress is cleared, whether the file serves or not.
     void ShowFileSummary(const QString& path);
 
     // UploadReport

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -397,6 +398,101 @@ TEST_F(PortDialogTest, AutoDetectShowsWhereItIsAndStopsAtTheUsersStop)
     EXPECT_FALSE(form1->Form3()->isVisible());
     EXPECT_TRUE(dialog->isEnabled());
     EXPECT_FALSE(form1->Context().runner->Running());
+}
+
+// What the status bar and CONNECT say at one moment of a search.
+struct Shown {
+    bool portOpen;
+    QString status;
+    QString connect;
+    QColor lamp;
+};
+
+// Records what the main window shows while the search's box of the found port is up.
+class ShownAtBox : public ScriptedMessages {
+public:
+    explicit ShownAtBox(std::function<void()> sample) : sample_(std::move(sample)) {}
+    MsgResult Answer(QWidget* owner, const Message& message) override
+    {
+        if (message.text.startsWith("Baud rate : "))
+            sample_();
+        return ScriptedMessages::Answer(owner, message);
+    }
+
+private:
+    std::function<void()> sample_;
+};
+
+// Each probe opens a port, but the search connects nothing: neither the status bar nor CONNECT
+// may claim a connection while it runs; after it they show the closed port.
+TEST_F(PortDialogTest, AutoDetectClaimsNoConnectionWhileItProbes)
+{
+    PtyPeer silent;
+    sim::DeviceOptions options;
+    options.strictBaud = true;
+    options.config.uartRate = 19200;
+    sim::DemoDevice device(options);
+    const QString devicePath = QString::fromStdString(device.PortPath());
+    StartWith({Path(silent), devicePath});
+    Select(0);
+    Click(dialog->CONNECT);
+    ASSERT_EQ(dialog->CONNECT->text(), "DISCONNECT");
+    device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
+    auto* status = Find<QLabel>(form1.get(), "StatusPanel1");
+    // The status bar kept current all the time, not once a second.
+    form1->Timer2.setInterval(1);
+
+    std::vector<Shown> shown;
+    const auto sample = [&] {
+        shown.push_back({link().ComPort1.Connected(), status->text(), dialog->CONNECT->text(),
+                         form1->Panel1->palette().color(QPalette::Window)});
+    };
+    ShownAtBox box(sample);
+    // Sampled as each probe's "#CFG" arrives: the port has been open for its first pause.
+    const auto probesHeard = [&] {
+        const std::string heard =
+            silent.Received() + device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
+        std::size_t count = 0;
+        for (std::size_t at = heard.find("#CFG"); at != std::string::npos;
+             at = heard.find("#CFG", at + 1))
+            ++count;
+        return count;
+    };
+    // The connect's own restore asked the silent port too.
+    std::size_t probes = probesHeard();
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (const std::size_t count = probesHeard(); count > probes) {
+            probes = count;
+            sample();
+        }
+    });
+    watch.start();
+    Click(dialog->Button2);
+    watch.stop();
+
+    ASSERT_EQ(box.Texts().size(), 2);
+    EXPECT_EQ(box.Texts()[1], "Baud rate : 19200 bps\r\non port : " + devicePath);
+    // Seven probes on the silent port, four on the device's, and the box of the found port.
+    ASSERT_EQ(shown.size(), 12u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(shown[i].portOpen);
+        EXPECT_EQ(shown[i].status, "NOT CONNECTED");
+        EXPECT_EQ(shown[i].connect, "CONNECT");
+        EXPECT_EQ(shown[i].lamp, QColor(255, 0, 0));
+    }
+    EXPECT_FALSE(link().ComPort1.Connected());
+    EXPECT_EQ(status->text(), "NOT CONNECTED");
+    EXPECT_EQ(dialog->CONNECT->text(), "CONNECT");
+
+    // The user's own connect is shown as ever.
+    Click(dialog->CONNECT);
+    ASSERT_TRUE(link().ComPort1.Connected());
+    EXPECT_EQ(dialog->CONNECT->text(), "DISCONNECT");
+    ASSERT_TRUE(WaitUntil([&] { return status->text() == "CONNECTED on " + devicePath; }));
+    EXPECT_EQ(form1->Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
 }
 
 TEST_F(PortDialogTest, ConnectCaptionFollowsALostPort)

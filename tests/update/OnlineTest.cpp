@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "config/SettingsPage.h"
+#include "faults/FullDisk.h"
 #include "link/OperationRunner.h"
 #include "link/TForm3.h"
 #include "support/ProgramTest.h"
@@ -282,6 +283,7 @@ TEST_F(OnlineTest, AFileAlreadyInUpdIsUsedWithoutDownloading)
     EXPECT_FALSE(Form7()->isVisible());
     EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), QDir::currentPath() + "/UPD/b.upd");
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+    EXPECT_FALSE(form1->Context().runner->Running());
 }
 
 // A folder where the file would go is neither used as firmware nor blamed on the connection.
@@ -300,6 +302,7 @@ TEST_F(OnlineTest, AFolderInTheFilesPlaceIsRefusedPlainly)
     EXPECT_TRUE(Form7()->isVisible());
     EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/b.upd"));
+    EXPECT_FALSE(form1->Context().runner->Running());
 }
 
 // The file goes where the Update page's file dialog opens, whatever folder the program was
@@ -360,6 +363,38 @@ TEST_F(OnlineTest, AFolderThatCannotTakeTheFileIsNamed)
     }
     EXPECT_FALSE(server.Paths().contains("/Tarnivolator/firmware/fw.upd"));
     EXPECT_FALSE(QFileInfo::exists(FolderPath() + "/UPD"));
+}
+
+// A folder that takes the probe but not the file's bytes (here a disk that fills up): the file
+// and what failed are named, and the connection is not blamed.
+TEST_F(OnlineTest, AFileThatCannotBeWrittenIsNamed)
+{
+    server.Text("/", "ok");
+    server.Text(ListPath, "fw.upd");
+    server.Text("/Tarnivolator/firmware/fw.upd", QByteArray(70000, 'U'));
+    StartOnline();
+    OpenList();
+    const QString before = form1->TabSheet_update->LabeledEdit4->text();
+    {
+        const FullDisk full(1000);
+        QTest::mouseClick(Form7()->Select, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    }
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].source, MsgSource::Plain);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.startsWith("The file " +
+                                QDir::toNativeSeparators(FolderPath() + "/UPD/fw.upd") +
+                                " could not be written: only "))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" bytes were taken; the disk may be full")) << text.toStdString();
+    EXPECT_FALSE(text.contains("internet"));
+    EXPECT_TRUE(server.Paths().contains("/Tarnivolator/firmware/fw.upd"));
+    EXPECT_EQ(UpdFiles(), QStringList());
+    EXPECT_TRUE(Form7()->isVisible());
+    EXPECT_EQ(Form7()->Items(), QStringList{"fw.upd"});
+    EXPECT_EQ(form1->TabSheet_update->LabeledEdit4->text(), before);
+    EXPECT_FALSE(form1->Context().runner->Running());
 }
 
 // Names that the window refuses are not "no firmware": the user learns the list held names, none

@@ -223,6 +223,45 @@ TEST_F(UpdatePageTest, AFileThatServesNoHardwareIsRefusedOnChoosingAndNotOffered
     EXPECT_EQ(Received(), "");
 }
 
+// The figures of the last upload belong to its file: choosing another file, one that serves or
+// one that is refused, clears the bar and its label.
+class NextFileTest : public UpdatePageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NextFileTest, ChoosingAnotherFileClearsTheLastUploadsFigures)
+{
+    const bool serves = GetParam();
+    Serve(Device(3));
+    Connect(9600);
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 2)}));
+    Upload();
+    ASSERT_EQ(messages.Texts(), QStringList{"UPDATE SUCCESSFUL !!!"});
+    ASSERT_EQ(page->progress_download->value(), 2);
+    ASSERT_EQ(page->progress_download->maximum(), 2);
+    ASSERT_TRUE(page->ProgressText->text().startsWith("2 of 2 pages sent in 0:"))
+        << page->ProgressText->text().toStdString();
+
+    std::string text;
+    while (text.size() < 2308)
+        text += "Release notes: this text file is no firmware.\r\n";
+    text.resize(2308);
+    const QString next = FolderPath() + "/next.upd";
+    {
+        QFile file(next);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::string bytes = serves ? Sectioned({Pages(5, 3), Pages(6, 1)}) : text;
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    files.next = next;
+    QTest::mouseClick(page->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(page->LabeledEdit4->text(), next);
+    EXPECT_EQ(page->BitBtn2->isEnabled(), serves);
+    EXPECT_EQ(page->progress_download->value(), 0);
+    EXPECT_EQ(page->ProgressText->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServingOrRefused, NextFileTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Serving" : "Refused"; });
+
 // After an upload's box the Upload button still holds the focus. The next click elsewhere leaves
 // it, which gives the port back to the user's settings, and is a click all the same.
 TEST_F(UpdatePageTest, TheFirstClickAfterAnUploadsBoxCounts)
