@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -111,6 +113,20 @@ inline std::vector<std::string> Lines(const std::string& text, std::string_view 
     for (std::size_t stop; (stop = text.find(end, at)) != std::string::npos; at = stop + end.size())
         lines.push_back(text.substr(at, stop - at));
     EXPECT_EQ(at, text.size()) << "a line without its end";
+    return lines;
+}
+
+// The objects of a --report file, one a line.
+inline std::vector<QJsonObject> ReportLines(const QString& path)
+{
+    std::vector<QJsonObject> lines;
+    for (const std::string& line : Lines(ReadFile(path), "\n")) {
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+        lines.push_back(document.object());
+    }
     return lines;
 }
 

@@ -53,19 +53,6 @@ bool OnlyRead(const std::string& heard)
     return heard.rfind("#FMS\r\n#CFG\r\n", 0) == 0;
 }
 
-std::vector<QJsonObject> ReportLines(const QString& path)
-{
-    std::vector<QJsonObject> lines;
-    for (const std::string& line : Lines(ReadFile(path), "\n")) {
-        QJsonParseError error{};
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-        lines.push_back(document.object());
-    }
-    return lines;
-}
-
 using CliVerifyTest = CliFixture;
 
 struct VerifyCase {
