@@ -3,7 +3,6 @@
 // pseudo-terminal in the test's process, which records every byte the command line sent.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,24 +14,10 @@
 #include <vector>
 
 #include "link/Delay.h"
+#include "support/ScriptedFiles.h"
 #include "support/ServedDevice.h"
 
 namespace tv::test {
-
-// Test files, written and read byte for byte.
-inline void WriteFile(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-inline std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll().toStdString();
-}
 
 // A configuration file that differs from the device's defaults in every line.
 inline const std::string GoodFile =

@@ -1,7 +1,6 @@
 // verify and --report against a simulated device: what is printed, the exit statuses, the lines
 // of the report, and that verify only reads.
 #include <QCryptographicHash>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
