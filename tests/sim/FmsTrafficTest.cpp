@@ -222,6 +222,26 @@ TEST(FmsTraffic, CarriesTheValuesFmsModePrintsAtTheSameMoment)
             << a.signal;
 }
 
+// The demo truck in LOG mode, its text frames off (they do not touch the traffic): what it sent
+// over `lead` and then over `window`, which begins at `windowStart` in the text returned.
+std::string DemoTruckTraffic(std::chrono::milliseconds lead, std::chrono::milliseconds window,
+                             std::size_t& windowStart)
+{
+    DeviceOptions options = DemoDevice::DemoOptions();
+    options.config.repeat = {};
+    OrvexDevice device(options);
+    auto now = Clock::time_point{} + 1h;
+    device.Poll(now);
+    device.Receive("#LOG\r\n", now);
+    std::string out;
+    for (auto t = 0ms; t < lead; t += 1ms)
+        out += device.Poll(now += 1ms);
+    windowStart = out.size();
+    for (auto t = 0ms; t < window; t += 1ms)
+        out += device.Poll(now += 1ms);
+    return out;
+}
+
 // The program's demo shows what a truck sends, so that a coverage report over it finds every
 // message at the standard's rate.
 TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
@@ -231,20 +251,11 @@ TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
     SignalDatabase database;
     database.Add(dbc.messages);
 
-    DeviceOptions options = DemoDevice::DemoOptions();
-    options.config.repeat = {};  // the text frames do not touch the traffic
-    OrvexDevice device(options);
-    auto now = Clock::time_point{} + 1h;
-    device.Poll(now);
-    device.Receive("#LOG\r\n", now);
-    std::string out;
-    for (auto t = 0ms; t < 2000ms; t += 1ms)
-        out += device.Poll(now += 1ms);  // the bus report and the first frames
-    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
-    const std::size_t windowStart = out.size();
     constexpr int Seconds = 30;
-    for (auto t = 0ms; t < std::chrono::seconds(Seconds); t += 1ms)
-        out += device.Poll(now += 1ms);
+    std::size_t windowStart = 0;
+    // Two seconds first for the bus report and the first frames.
+    const std::string out = DemoTruckTraffic(2000ms, std::chrono::seconds(Seconds), windowStart);
+    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
 
     // The frames whose first byte came in the window.
     std::map<std::string, int> counts;
@@ -280,15 +291,8 @@ TEST(FmsTraffic, FmsOneAnnouncesTheVersionAndSupportThatTheReadableTablePrints)
     SignalDatabase database;
     database.Add(dbc.messages);
 
-    DeviceOptions options = DemoDevice::DemoOptions();
-    options.config.repeat = {};
-    OrvexDevice device(options);
-    auto now = Clock::time_point{} + 1h;
-    device.Poll(now);
-    device.Receive("#LOG\r\n", now);
-    std::string out;
-    for (auto t = 0ms; t < 12000ms; t += 1ms)  // FMS1 comes every ten seconds
-        out += device.Poll(now += 1ms);
+    std::size_t windowStart = 0;
+    const std::string out = DemoTruckTraffic(0ms, 12000ms, windowStart);  // FMS1: every 10 s
     ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
 
     std::optional<CanFrame> fms1;
