@@ -138,7 +138,7 @@ std::string MessageData(const CanMessage& m, const VehicleState& v, const Stored
         d.U16(1, (60000 - std::fmod(stored.t2[DistanceKm], 60000)) / 5 + 32127);
     } else if (name == "FMS1") {
         d.b[0] = 0xF0;  // diagnostics and requests not supported
-        d.b[1] = '0';   // standard version "02.00"
+        d.b[1] = '0';   // standard version "02.00", the "FMS: 2.0" of the readable table
         d.b[2] = '2';
         d.b[3] = '0';
         d.b[4] = '0';

@@ -334,7 +334,6 @@ bool Session::Open(const Options& options, const Console& console)
         name = QStringLiteral("DEMO");
         location = QString::fromStdString(demo_->PortPath());
     }
-    NoteDeviceVersion(*link_, console);
     // As CONNECT does: the receive pump brings the replies that the waits look for.
     if (!link_->Session.Open(name, location, options.baud)) {
         const std::string message =
@@ -416,23 +415,32 @@ Outcome OutcomeOfStatus(int status)
 
 int RunCommand(const Options& options, const Console& console)
 {
-    if (options.report.isEmpty())
+    const bool reported = !options.report.isEmpty();
+    if (!reported && !console.record)
         return RunGuarded(FindCommand(options.command)->run, options, console);
     DeviceRecord record;
     record.operation = options.command.toStdString();
     record.port = options.demo ? QStringLiteral("DEMO") : options.port;
     if (options.command != QLatin1String("get"))
         record.file = options.file;
-    try {
-        // Checked first: a device worked on without its record would have to be done again.
-        CheckRecordFile(options.report);
-    } catch (const std::exception& error) {
-        console.Error(error.what());
-        return ExitUsage;
+    if (reported) {
+        try {
+            // Checked first: a device worked on without its record would have to be done again.
+            CheckRecordFile(options.report);
+        } catch (const std::exception& error) {
+            console.Error(error.what());
+            return ExitUsage;
+        }
     }
     Options recorded = options;
     recorded.record = &record;
     const int status = RunGuarded(FindCommand(options.command)->run, recorded, console);
+    // The port's summary line takes its version from the record, so it cannot tell another one
+    // than the report line.
+    if (console.record)
+        console.record->version = record.version.value_or("");
+    if (!reported)
+        return status;
     if (!record.outcome)
         record.outcome = OutcomeOfStatus(status);
     try {

@@ -52,7 +52,7 @@ struct Options {
 
 // What the command line learns of one port's device while a command works on it.
 struct PortRecord {
-    std::string version;    // the text of the device's "ver," line, empty until one arrived
+    std::string version;    // the version its report line names, empty when that is null
     std::string lastError;  // the last error line, without its "error: "
 };
 
@@ -81,7 +81,8 @@ std::string OneLine(std::string_view text);
 // Runs the command line (without the program's name). Needs a QCoreApplication.
 int RunCli(const QStringList& arguments, const Console& console);
 // Runs one parsed command against its one device, and appends its --report line. A report that
-// cannot be written is an error with ExitUsage: a device without its record does not pass.
+// cannot be written is an error with ExitUsage: a device without its record does not pass. The
+// console's record, when it has one, gets the version that the line names.
 int RunCommand(const Options& options, const Console& console);
 
 using CommandFunction = int (*)(const Options& options, const Console& console);
@@ -100,10 +101,6 @@ int RunGuarded(CommandFunction command, const Options& options, const Console& c
 QString PortFileName(const QString& port);
 // `-o`'s name for `port`: "{port}" replaced by PortFileName(port).
 QString OutputForPort(const QString& output, const QString& port);
-
-// Listens to every byte read from the link's port and notes the device's "ver," text in the
-// console's record, whatever the command asked.
-void NoteDeviceVersion(DeviceLink& link, const Console& console);
 
 // What the device commands share: the link with its port open, the demo device if one serves.
 class Session {

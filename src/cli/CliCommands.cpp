@@ -104,7 +104,6 @@ int RunDetect(const Options& options, const Console& console)
         return ExitDevice;
     }
     DeviceLink link;
-    NoteDeviceVersion(link, console);
     // The probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
     const SearchResult result =
         link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
@@ -245,11 +244,14 @@ int RunSet(const Options& options, const Console& console)
     OperationRunner runner(&session.Link(), nullptr);
     StopOnInterrupt stop(runner);
     const OperationResult written = runner.Run("set", Stoppable::Yes, [&] {
-        result = WriteConfiguration(session.Link(), commands, report, [&](int rate) {
-            console.Note("note: the device now talks at " + std::to_string(rate) +
-                         " baud: use --baud " + std::to_string(rate) + " next time");
-            return false;
-        });
+        WriteConfiguration(
+            session.Link(), commands, report,
+            [&](int rate) {
+                console.Note("note: the device now talks at " + std::to_string(rate) +
+                             " baud: use --baud " + std::to_string(rate) + " next time");
+                return false;
+            },
+            result);
         return result.result;
     });
     Note(options, [&](DeviceRecord& r) { r.SetVersionLine(result.versionLine); });

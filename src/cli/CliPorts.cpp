@@ -11,8 +11,8 @@
 
 #include "cli/Cli.h"
 #include "cli/Interrupt.h"
-#include "link/DeviceLink.h"
 #include "link/PortList.h"
+#include "link/PortSession.h"
 #include "link/Protocol.h"
 
 namespace tv::cli {
@@ -38,9 +38,6 @@ void Print(std::FILE* file, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
 }
-
-constexpr std::string_view VersionToken = "ver,";
-constexpr std::size_t LongestVersion = 120;
 
 struct PortWork {
     QString port;
@@ -83,35 +80,6 @@ QString OutputForPort(const QString& output, const QString& port)
 {
     QString name = output;
     return name.replace(QStringLiteral("{port}"), PortFileName(port));
-}
-
-void NoteDeviceVersion(DeviceLink& link, const Console& console)
-{
-    PortRecord* record = console.record;
-    if (!record)
-        return;
-    link.ComPort1.ReadTap = [record, heard = std::string()](std::string_view bytes) mutable {
-        heard.append(bytes);
-        for (;;) {
-            const std::size_t at = heard.find(VersionToken);
-            if (at == std::string::npos) {
-                heard.erase(
-                    0, heard.size() > VersionToken.size() ? heard.size() - VersionToken.size() : 0);
-                return;
-            }
-            const std::size_t from = at + VersionToken.size();
-            const std::size_t end = heard.find_first_of("\r\n", from);
-            if (end == std::string::npos) {
-                heard.erase(0, at);
-                if (heard.size() > LongestVersion)  // not a version line after all
-                    heard.erase(0, VersionToken.size());
-                return;
-            }
-            if (end > from && end - from <= LongestVersion)
-                record->version = heard.substr(from, end - from);
-            heard.erase(0, end);
-        }
-    };
 }
 
 int RunOnPorts(CommandFunction command, const Options& options, const Console& console)

@@ -77,8 +77,9 @@ OperationResult SettingsPage::SetConfigToDevice()
         return ShowMessageBox(this, QString::fromLatin1(BaudChangeQuestion), MsgKind::Information,
                               MsgButtons::YesNo) == MsgResult::Yes;
     };
-    const ConfigurationWriteResult result = WriteConfiguration(
-        *context_.link, BuildConfigurationCommands(Configuration()), report, followRate);
+    ConfigurationWriteResult result;
+    WriteConfiguration(*context_.link, BuildConfigurationCommands(Configuration()), report,
+                       followRate, result);
     if (result.answered)
         serialBaudChanged = false;
     return result.result;

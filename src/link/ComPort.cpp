@@ -143,10 +143,7 @@ std::string ComPort::Read(int maxBytes)
     if (!port_.isOpen() || maxBytes <= 0)
         return {};
     const QByteArray data = port_.read(maxBytes);
-    std::string bytes(data.constData(), static_cast<std::size_t>(data.size()));
-    if (ReadTap && !bytes.empty())
-        ReadTap(bytes);
-    return bytes;
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
 namespace {

@@ -48,9 +48,6 @@ public:
     void Write(std::string_view bytes);
     // What has arrived, at most maxBytes; never waits.
     std::string Read(int maxBytes);
-    // Shown every byte that Read hands out, whoever reads: for a listener that learns from the
-    // device's answers without taking them (the command line notes the device's version).
-    std::function<void(std::string_view bytes)> ReadTap;
     // Bytes received and not read yet; they come in while events are processed.
     qint64 BytesAvailable() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
     // Bytes written but not yet handed to the line: the program's buffer and the system

@@ -49,11 +49,11 @@ OperationResult ConfigurationReading::Run(std::string& dump)
     return OperationResult::Done();
 }
 
-ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
-                                            OperationReport& report,
-                                            const std::function<bool(int rate)>& followRate)
+void WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
+                        OperationReport& report, const std::function<bool(int rate)>& followRate,
+                        ConfigurationWriteResult& result)
 {
-    ConfigurationWriteResult result;
+    result = {};
     link.BeginReplyCapture();
 
     for (int timeout : {1000, 2000, 2000}) {
@@ -66,7 +66,7 @@ ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const Configuratio
     if (!result.answered) {
         result.result = OperationResult::Failed(Outcome::NoAnswer, NoResponseMessage);
         report.Message(NoResponseMessage, ReportKind::Error);
-        return result;
+        return;
     }
     link.Pause(500);  // the rest of the dump
     if (const auto version = FindConfigurationLine(link.ReplyBuffer, token::Version))
@@ -98,13 +98,12 @@ ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const Configuratio
     report.Message(result.result.message, result.result.kind);
 
     if (!result.rateChanged || !followRate || !followRate(result.uartRate))
-        return result;
+        return;
     if (!link.Session.Reopen(result.uartRate)) {
         report.Message(link.Session.CannotOpenText().toStdString(), ReportKind::Error);
-        return result;
+        return;
     }
     result.portFollowed = true;
-    return result;
 }
 
 }  // namespace tv

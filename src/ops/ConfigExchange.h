@@ -54,9 +54,10 @@ struct ConfigurationWriteResult {
 // "Set config": configuration mode, the commands with their error word, "#SAVE" and "#RESET",
 // then the result message, reported before the rate question that may follow it. When the UART rate written differs from the port's,
 // `followRate(rate)` is asked whether the port should switch to it; yes closes the port, sets the
-// rate and opens it again (a failure to open is reported).
-ConfigurationWriteResult WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
-                                            OperationReport& report,
-                                            const std::function<bool(int rate)>& followRate);
+// rate and opens it again (a failure to open is reported). `result` is filled in as the exchange
+// goes, so that a lost port, which throws, leaves what the device had said by then.
+void WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
+                        OperationReport& report, const std::function<bool(int rate)>& followRate,
+                        ConfigurationWriteResult& result);
 
 }  // namespace tv

@@ -1,7 +1,6 @@
 // tarnivolator-cli coverage: the FMS coverage of a capture file and of a candump log, and the
 // files it refuses.
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 #include "canmon/FmsCoverage.h"
@@ -11,13 +10,6 @@
 
 namespace tv::test {
 namespace {
-
-void WriteText(const QString& path, const std::string& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-}
 
 // A capture line: the day count since 1899 and the frame in hexadecimal.
 std::string CaptureLine(const char* days, bool extended, std::uint32_t id, const char* dataHex)
@@ -50,7 +42,7 @@ TEST_F(CliCoverageTest, ReportsACaptureFileByItsOwnTimestamps)
 {
     // EEC1 every 0.0000002315 days (20.0016 ms), a bus report between, and a frame of no FMS
     // message.
-    WriteText(InFolder("capture.log"),
+    WriteFile(InFolder("capture.log"),
               "Orvex CAN capture\r\n" +
                   CaptureLine("0045640.5000000000", true, 0x0CF00400, "F37D961427 00F07D") +
                   CaptureLine("0045640.5000000100", false, 0xFFF, "110100FA0000") +
@@ -78,7 +70,7 @@ TEST_F(CliCoverageTest, ReportsACaptureFileByItsOwnTimestamps)
 
 TEST_F(CliCoverageTest, WritesTheCoverageOfACandumpLogAsCsv)
 {
-    WriteText(InFolder("drive.log"),
+    WriteFile(InFolder("drive.log"),
               "(1436509052.000000) can0 18FEF100#FF0050FFFFFFFFFF\n"
               "(1436509052.100000) can0 18FEF100#FF0050FFFFFFFFFF\n"
               "(1436509052.120000) can0 0CF00400#F37D96142700F07D\n"
@@ -107,7 +99,7 @@ TEST_F(CliCoverageTest, WritesTheCoverageOfACandumpLogAsCsv)
 
 TEST_F(CliCoverageTest, RefusesAFileThatCannotBeReadOrHoldsNoFrames)
 {
-    WriteText(InFolder("notes.txt"), "shopping list\r\nmilk\r\n");
+    WriteFile(InFolder("notes.txt"), "shopping list\r\nmilk\r\n");
     ASSERT_TRUE(QDir(folder.path()).mkdir("logs"));
     const struct {
         const char* file;

@@ -1,6 +1,5 @@
 // tarnivolator-cli decode and log --decode: frames written as signals by name, by the built-in FMS
 // database and the --dbc files.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,9 +32,7 @@ class CliDecodeTest : public CliFixture {
 protected:
     QString Write(const QString& name, const QByteArray& bytes)
     {
-        QFile file(InFolder(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        WriteFile(InFolder(name), bytes.toStdString());
         return InFolder(name);
     }
 };

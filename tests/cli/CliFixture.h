@@ -3,7 +3,8 @@
 // pseudo-terminal in the test's process, which records every byte the command line sent.
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -13,24 +14,10 @@
 #include <vector>
 
 #include "link/Delay.h"
+#include "support/ScriptedFiles.h"
 #include "support/ServedDevice.h"
 
 namespace tv::test {
-
-// Test files, written and read byte for byte.
-inline void WriteFile(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-inline std::string ReadFile(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll().toStdString();
-}
 
 // A configuration file that differs from the device's defaults in every line.
 inline const std::string GoodFile =
@@ -111,6 +98,20 @@ inline std::vector<std::string> Lines(const std::string& text, std::string_view 
     for (std::size_t stop; (stop = text.find(end, at)) != std::string::npos; at = stop + end.size())
         lines.push_back(text.substr(at, stop - at));
     EXPECT_EQ(at, text.size()) << "a line without its end";
+    return lines;
+}
+
+// The objects of a --report file, one a line.
+inline std::vector<QJsonObject> ReportLines(const QString& path)
+{
+    std::vector<QJsonObject> lines;
+    for (const std::string& line : Lines(ReadFile(path), "\n")) {
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+        lines.push_back(document.object());
+    }
     return lines;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include <QDir>
 #include <QFile>
@@ -298,6 +299,53 @@ TEST_F(CliPortsTest, UploadOnTwoPortsGivesEachDeviceTheWholeImage)
     EXPECT_EQ(Summary(run.out),
               (std::vector<std::string>{PortOf(0) + "\t" + VersionOf(0) + "\tok",
                                         PortOf(1) + "\t" + VersionOf(1) + "\tok"}));
+}
+
+// The summary's version is the report's: a detect names none in either, and a set whose port is
+// pulled after the device's "ver," line names that version in both.
+TEST_F(CliPortsTest, TheSummaryNamesTheVersionThatTheReportLineDoes)
+{
+    ServeDevices(3);
+    devices[1]->StrikeWhen(Heard("#mask,"), LineFault::Pulled);
+    WriteFile(InFolder("golden.orx"), GoodFile);
+    const QString report = InFolder("line.jsonl");
+    const CliRun detect =
+        Run(QStringList{"detect"} + PortArguments() + QStringList{"--report", report});
+    ASSERT_EQ(detect.exitCode, 0) << detect.err << detect.out;
+    const std::vector<std::string> detected = Summary(detect.out);
+    bool pulled = false;
+    const CliRun set = RunWhile(QStringList{"set"} + PortArguments() +
+                                    QStringList{"--report", report, InFolder("golden.orx")},
+                                [&] {
+                                    if (!pulled && devices[1]->Struck()) {
+                                        devices[1]->Unplug();
+                                        pulled = true;
+                                    }
+                                });
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(set.exitCode, 1) << set.err << set.out;
+    const std::vector<std::string> written = Summary(set.out);
+
+    // Each report line's version by operation and port, "-" when it is null.
+    std::map<std::pair<std::string, std::string>, std::string> reported;
+    for (const QJsonObject& line : ReportLines(report))
+        reported[{line["operation"].toString().toStdString(),
+                  line["port"].toString().toStdString()}] =
+            line["version"].isNull() ? "-" : line["version"].toString().toStdString();
+    ASSERT_EQ(reported.size(), 6u) << ReadFile(report);
+    ASSERT_EQ(detected.size(), 3u) << detect.out;
+    ASSERT_EQ(written.size(), 3u) << set.out;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string port = PortOf(k);
+        const std::string detectVersion = reported[{"detect", port}];
+        const std::string setVersion = reported[{"set", port}];
+        EXPECT_EQ(detected[static_cast<std::size_t>(k)], port + "\t" + detectVersion + "\tok");
+        const std::string& setLine = written[static_cast<std::size_t>(k)];
+        EXPECT_EQ(setLine.rfind(port + "\t" + setVersion + "\t", 0), 0u) << setLine;
+        EXPECT_EQ(detectVersion, "-");
+        EXPECT_EQ(setVersion, VersionOf(k));
+    }
 }
 
 // orvex-sim serving two devices at once: each keeps the configuration written to it.

@@ -1,6 +1,5 @@
 // The command line's long commands: LOG-mode capture, the FMS output and the firmware upload,
 // ended by their time, by Ctrl-C or by a port that goes away.
-#include <QFile>
 #include <csignal>
 
 #include "canmon/CandumpLog.h"
@@ -43,9 +42,7 @@ TEST_P(LogFormatTest, LogForTwoSecondsWritesLinesThatPlayBack)
         arguments << "--candump";
     const CliRun run = Run(arguments);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    QFile file(InFolder("capture.log"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::string text = file.readAll().toStdString();
+    const std::string text = ReadFile(InFolder("capture.log"));
     const std::vector<std::string> lines = Lines(text, candump ? "\n" : "\r\n");
     // 150 frames a second for about two seconds; far fewer means frames were lost.
     EXPECT_GT(lines.size(), 150u);
@@ -168,10 +165,7 @@ TEST_F(CliStreamTest, UploadOfATwoPageImage)
     Serve(options);
     const std::string pages = Pages(1, 2);
     const std::string image = Sectioned({pages, Pages(2, 1), Pages(3, 2), Pages(4, 1)});
-    QFile file(InFolder("fw.upd"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(image.data(), static_cast<qint64>(image.size()));
-    file.close();
+    WriteFile(InFolder("fw.upd"), image);
 
     const CliRun run = Run({"upload", "--port", Port(), "--baud", "9600", InFolder("fw.upd")});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;

@@ -1,6 +1,5 @@
 // The command line's short commands against a simulated device: exit statuses, what it prints and
 // the exact bytes the device received.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,6 @@
 // verify and --report against a simulated device: what is printed, the exit statuses, the lines
 // of the report, and that verify only reads.
 #include <QCryptographicHash>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,19 +50,6 @@ bool OnlyRead(const std::string& heard)
         if (heard.find(write) != std::string::npos)
             return false;
     return heard.rfind("#FMS\r\n#CFG\r\n", 0) == 0;
-}
-
-std::vector<QJsonObject> ReportLines(const QString& path)
-{
-    std::vector<QJsonObject> lines;
-    for (const std::string& line : Lines(ReadFile(path), "\n")) {
-        QJsonParseError error{};
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-        lines.push_back(document.object());
-    }
-    return lines;
 }
 
 using CliVerifyTest = CliFixture;

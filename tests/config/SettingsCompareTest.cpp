@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,9 +62,7 @@ protected:
     QString Write(const QString& name, const std::string& text)
     {
         const QString path = FolderPath() + "/" + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.data(), static_cast<qint64>(text.size()));
+        WriteFile(path, text);
         return path;
     }
     void Compare(const QString& path)

@@ -419,18 +419,6 @@ TEST_F(SettingsPageTest, ARealBoxDuringAnExchangeCanBeReadAndAnswered)
 
 class SettingsFilesTest : public SettingsPageTest {
 protected:
-    QString ReadFile(const QString& path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
-    }
-    void WriteFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-    }
     ScriptedFiles files;
 };
 
@@ -448,11 +436,11 @@ TEST_F(SettingsFilesTest, SaveAndLoadRoundTrip)
     EXPECT_EQ(files.requests[0].title, "FMS interface theme file");
     EXPECT_TRUE(files.requests[0].fileName.endsWith(".orx"));
     EXPECT_EQ(files.requests[0].directory.toStdString(), folderBefore);
-    const QString text = ReadFile(FolderPath() + "/configs/setup.orx");
+    const QString text = QString::fromStdString(ReadFile(FolderPath() + "/configs/setup.orx"));
     EXPECT_TRUE(text.startsWith("Configuration Mode\r\nver,ORVEX FMS HW2.1"));
     EXPECT_TRUE(text.endsWith("pfx,[CR]abc\r\nsfx,[CR][LF]\r\n"));
     EXPECT_EQ(form1->Settings().values.DIR_CONFIGURATION, (FolderPath() + "/configs/").toStdString());
-    EXPECT_TRUE(ReadFile(FolderPath() + "/Tarnivolator.ini")
+    EXPECT_TRUE(QString::fromStdString(ReadFile(FolderPath() + "/Tarnivolator.ini"))
                     .contains("DIR_CONFIGURATION=" + FolderPath() + "/configs/\r\n"));
 
     Click(page->Button5);
@@ -472,7 +460,7 @@ TEST_F(SettingsFilesTest, LoadReadsLfOnlyFiles)
     std::string lf = "Configuration Mode\n\n" + Dump;
     for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
         lf.erase(at, 1);
-    WriteFile(FolderPath() + "/lf.orx", QByteArray::fromStdString(lf));
+    WriteFile(FolderPath() + "/lf.orx", lf);
     files.next = FolderPath() + "/lf.orx";
     Click(page->Button2);
     DeviceConfiguration expected = Expected(Dump);
@@ -514,7 +502,7 @@ TEST_F(SettingsFilesTest, AFileThatIsNoConfigurationIsRefusedAndChangesNothing)
         SCOPED_TRACE(name.toStdString());
         messages.shown.clear();
         files.next = FolderPath() + "/files/" + name;
-        WriteFile(files.next, QByteArray::fromStdString(bytes));
+        WriteFile(files.next, bytes);
         Click(page->Button2);
         EXPECT_EQ(page->Configuration(), before);
         ASSERT_EQ(messages.shown.size(), 1u);
@@ -614,7 +602,7 @@ TEST_F(SettingsFilesTest, SavingOverALinkWritesItsFileAndKeepsItsMode)
     Click(page->Button3);
     EXPECT_EQ(messages.Texts(), QStringList{"Do you wish to overwrite ?"});
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(ReadFile(file).startsWith("Configuration Mode\r\n"));
+    EXPECT_TRUE(ReadFile(file).starts_with("Configuration Mode\r\n"));
     EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), mode);
 }
 

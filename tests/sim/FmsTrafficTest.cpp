@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "canmon/StreamFrame.h"
 #include "sim/DemoDevice.h"
 #include "sim/OrvexDevice.h"
+#include "sim/TextFrames.h"
 
 namespace tv::sim::test {
 namespace {
@@ -219,6 +222,26 @@ TEST(FmsTraffic, CarriesTheValuesFmsModePrintsAtTheSameMoment)
             << a.signal;
 }
 
+// The demo truck in LOG mode, its text frames off (they do not touch the traffic): what it sent
+// over `lead` and then over `window`, which begins at `windowStart` in the text returned.
+std::string DemoTruckTraffic(std::chrono::milliseconds lead, std::chrono::milliseconds window,
+                             std::size_t& windowStart)
+{
+    DeviceOptions options = DemoDevice::DemoOptions();
+    options.config.repeat = {};
+    OrvexDevice device(options);
+    auto now = Clock::time_point{} + 1h;
+    device.Poll(now);
+    device.Receive("#LOG\r\n", now);
+    std::string out;
+    for (auto t = 0ms; t < lead; t += 1ms)
+        out += device.Poll(now += 1ms);
+    windowStart = out.size();
+    for (auto t = 0ms; t < window; t += 1ms)
+        out += device.Poll(now += 1ms);
+    return out;
+}
+
 // The program's demo shows what a truck sends, so that a coverage report over it finds every
 // message at the standard's rate.
 TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
@@ -228,20 +251,11 @@ TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
     SignalDatabase database;
     database.Add(dbc.messages);
 
-    DeviceOptions options = DemoDevice::DemoOptions();
-    options.config.repeat = {};  // the text frames do not touch the traffic
-    OrvexDevice device(options);
-    auto now = Clock::time_point{} + 1h;
-    device.Poll(now);
-    device.Receive("#LOG\r\n", now);
-    std::string out;
-    for (auto t = 0ms; t < 2000ms; t += 1ms)
-        out += device.Poll(now += 1ms);  // the bus report and the first frames
-    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
-    const std::size_t windowStart = out.size();
     constexpr int Seconds = 30;
-    for (auto t = 0ms; t < std::chrono::seconds(Seconds); t += 1ms)
-        out += device.Poll(now += 1ms);
+    std::size_t windowStart = 0;
+    // Two seconds first for the bus report and the first frames.
+    const std::string out = DemoTruckTraffic(2000ms, std::chrono::seconds(Seconds), windowStart);
+    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
 
     // The frames whose first byte came in the window.
     std::map<std::string, int> counts;
@@ -264,6 +278,60 @@ TEST(FmsTraffic, TheDemoTruckSendsEachMessageAtTheDatabasesRepetitionRate)
         ++checked;
     }
     EXPECT_GE(checked, 19);
+}
+
+// FMS1 says what the device prints in the readable table's last line, "FMS: 2.0 Diag:0 Req:0":
+// the truck's support bits, decoded by the database, and the standard version the truck follows,
+// four digits in bytes 1 to 4 that the database leaves out. That version is the truck's, whatever
+// edition of the standard the database describes.
+TEST(FmsTraffic, FmsOneAnnouncesTheVersionAndSupportThatTheReadableTablePrints)
+{
+    const DbcResult dbc = ReadDbc(BuiltInFmsDbc());
+    ASSERT_TRUE(dbc.ok) << dbc.error.text;
+    SignalDatabase database;
+    database.Add(dbc.messages);
+
+    std::size_t windowStart = 0;
+    const std::string out = DemoTruckTraffic(0ms, 12000ms, windowStart);  // FMS1: every 10 s
+    ASSERT_TRUE(out.starts_with("LOG mode\r\n"));
+
+    std::optional<CanFrame> fms1;
+    DecodedMessage decoded;
+    for (std::size_t at = 10; at < out.size() && !fms1;) {
+        const std::size_t length = static_cast<unsigned char>(out[at]);
+        if (length < 5 || at + length > out.size())
+            break;
+        const auto frame = CanFrameOfStream(std::string_view(out).substr(at, length));
+        if (frame && database.Decode(frame->id, frame->extended, frame->Data(), decoded) &&
+            decoded.message->name == "FMS1")
+            fms1 = frame;
+        at += length;
+    }
+    ASSERT_TRUE(fms1) << "no FMS1 in " << out.size() << " bytes";
+    std::map<std::string, std::uint64_t> support;
+    for (const DecodedSignal& s : decoded.signals)
+        support[s.signal->name] = s.raw;
+    const auto data = fms1->Data();
+    ASSERT_EQ(data.size(), 8u);
+    const std::string version = {char(data[1]), char(data[2]), '.', char(data[3]), char(data[4])};
+    EXPECT_EQ(version, "02.00");
+
+    DeviceConfig config;
+    VehicleState vehicle;
+    StoredData stored;
+    const std::string table = ReadableTable({config, vehicle, stored, 29, "3.4.44"});
+    const std::size_t at = table.rfind("FMS: ");
+    ASSERT_NE(at, std::string::npos) << table;
+    double printedVersion = 0;
+    unsigned diag = 9, req = 9;
+    ASSERT_EQ(std::sscanf(table.c_str() + at, "FMS: %lf Diag:%u Req:%u", &printedVersion, &diag,
+                          &req),
+              3)
+        << table.substr(at);
+    EXPECT_DOUBLE_EQ(printedVersion, std::stoi(version.substr(0, 2)) +
+                                         std::stoi(version.substr(3, 2)) / 100.0);
+    EXPECT_EQ(support["FMSDiagnosticsSupported"], diag);
+    EXPECT_EQ(support["FMSRequestsSupported"], req);
 }
 
 }  // namespace

@@ -1,13 +1,32 @@
 #pragma once
-// Answers the program's file dialogs in a test with chosen paths, and remembers each request.
+// Answers the program's file dialogs in a test with chosen paths, and remembers each request; and
+// the test's own files, written and read byte for byte.
+#include <gtest/gtest.h>
+
+#include <QFile>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/FileDialogs.h"
 
 namespace tv::test {
+
+inline void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+inline std::string ReadFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll().toStdString();
+}
 
 class ScriptedFiles : public FileDialogResponder {
 public:
