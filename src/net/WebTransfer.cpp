@@ -24,9 +24,11 @@ QString FileFailure(const QString& path, const char* what, const QString& why)
 // Why the file took fewer bytes than it was given.
 QString WriteProblem(const QSaveFile& file, qint64 written, qint64 given)
 {
-    if (written < 0 && file.error() != QFileDevice::NoError)
+    // A file size limit shows as a short write or as a failed one that Qt cannot explain, which
+    // way depends on how the data arrived; either way the reason is the same.
+    if (written < 0 && file.error() != QFileDevice::NoError &&
+        file.errorString() != QFile().errorString())
         return file.errorString();
-    // A short write (a file size limit, a full disk) leaves no error of its own.
     return QStringLiteral("only %1 of %2 bytes were taken; the disk may be full")
         .arg(std::max<qint64>(written, 0))
         .arg(given);

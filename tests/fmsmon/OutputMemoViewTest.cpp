@@ -159,8 +159,9 @@ TEST_F(OutputPageTest, AFullMemoOnScreenShowsTheLinesThatArrivedInTheirPlace)
     for (int line = 1; line <= 400; line += 2) {
         page->AppendOutput(NumberedLines(line, line + 1));
         QCoreApplication::processEvents();
-        if (line % 40 == 1)
+        if (line % 40 == 1) {
             ASSERT_EQ(OnScreen(memo), Drawn(memo)) << "growing, line " << line;
+        }
     }
     page->AppendOutput(NumberedLines(401, OutputMemo::LineLimit));
     QCoreApplication::processEvents();
