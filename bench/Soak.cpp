@@ -168,10 +168,9 @@ int SoakOutput(qint64 ms, const QString& folder, bool memoFull)
     form1->SetActivePage(page);
     if (memoFull) {
         // A long drive's memo: from here on a line drops for every line that arrives. It holds
-        // the device's own lines, arrived a second at a time: other text, or text added in one
-        // piece, would carry other layouts and be replaced during the run, and memory would seem
-        // to grow. The document compacts its dropped text only as its buffer nears capacity, so
-        // memory settles only after several times the kept lines have passed.
+        // the device's own lines, arrived a second at a time, so that the lines the run brings
+        // replace lines of their own kind and size. Several times the kept lines pass before
+        // the measurement, as on a long drive.
         tv::sim::VehicleModel truck(options.seed);
         double uptime = 0;
         for (qint64 lines = 0; lines < 6LL * tv::OutputMemo::LineLimit;) {
