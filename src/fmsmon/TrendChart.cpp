@@ -37,7 +37,7 @@ void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engin
         rpm_.Add(now, *engineRpm);
     speed_.Prune(now);
     rpm_.Prune(now);
-    // Ten minutes across: a point a second moves the lines by a pixel or two. Painted at once
+    // Five minutes across: a point a second moves the lines by a pixel or two. Painted at once
     // after a quiet half second, else at its end.
     if (!painted_.isValid() || painted_.hasExpired(PaintEveryMs))
         update();
