@@ -1,8 +1,9 @@
 // The RS232 Output page at full output: every frame on at its shortest repeat time, 115200 baud.
 // Reports the GUI thread's CPU while the page shows the output (goal: at most 2 % of a core, with
-// the memo full too), the largest gap between two receive-pump ticks and the process's resident
-// memory (goal: a full memo at most 25 MB more than a fresh one). Not a test: run it by hand,
-//   build/bench/output_page [seconds]   (each of two phases; default 60)
+// the memo full and nine tenths full too), the largest gap between two receive-pump ticks and the
+// process's resident memory (goal: a full memo at most 25 MB more than a fresh one). Not a test:
+// run it by hand,
+//   build/bench/output_page [seconds]   (each of three phases; default 60)
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,15 +127,22 @@ int main(int argc, char** argv)
     };
     measure("a fresh memo");
     const double freshMb = ResidentMb();
+    const auto fill = [&](int count) {
+        std::string lines;
+        for (int i = 0; i < count; ++i)
+            lines += "0-00:00:00.000,filler line of a long drive\r\n";
+        page->AppendOutput(lines);
+        tv::Delay(2000);  // the bulk fill is laid out before the measurement
+    };
     // A long drive: the memo holds its limit and drops a line for every line that arrives.
-    std::string lines;
-    for (int i = 0; i < tv::OutputMemo::LineLimit; ++i)
-        lines += "0-00:00:00.000,filler line of a long drive\r\n";
-    page->AppendOutput(lines);
-    tv::Delay(2000);  // the bulk fill is laid out before the measurement
+    fill(tv::OutputMemo::LineLimit);
     measure("the memo full (a long drive)");
     std::printf("the full memo costs %.1f MB more than the fresh one (goal: at most 25 MB)\n",
                 ResidentMb() - freshMb);
+    // Most of a long drive: the memo still grows, by a line or two a tick, over 90,000 lines.
+    page->Memo2->ClearText();
+    fill(tv::OutputMemo::LineLimit * 9 / 10);
+    measure("the memo nine tenths full, growing");
     std::printf("T1 / T2 frames read %llu / %llu, unreadable %llu\n",
                 static_cast<unsigned long long>(page->Live().FramesRead(tv::LiveFrame::T1)),
                 static_cast<unsigned long long>(page->Live().FramesRead(tv::LiveFrame::T2)),

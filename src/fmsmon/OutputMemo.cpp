@@ -23,6 +23,12 @@ int OutputMemoModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : Rows();
 }
 
+QModelIndex OutputMemoModel::index(int row, int column, const QModelIndex& parent) const
+{
+    return row >= 0 && row < Rows() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                         : QModelIndex();
+}
+
 QVariant OutputMemoModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= Rows())

@@ -23,6 +23,10 @@ class OutputMemoModel : public QAbstractListModel {
 public:
     explicit OutputMemoModel(QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Without the base class's checks through the virtual rowCount: a list view asks for the
+    // index of every row each time it lays them out.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     const std::string& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
