@@ -58,6 +58,21 @@ protected:
         return QString::fromUtf8(file.readAll());
     }
     DeviceLink& link() { return form1->Link(); }
+    // A device that hears only its own rate.
+    static sim::DeviceOptions StrictAt(int rate)
+    {
+        sim::DeviceOptions options;
+        options.strictBaud = true;
+        options.config.uartRate = rate;
+        return options;
+    }
+    // Lists a silent port and then the device's, and connects to the silent one.
+    void ConnectSilentBefore(PtyPeer& silent, sim::DemoDevice& device)
+    {
+        StartWith({Path(silent), QString::fromStdString(device.PortPath())});
+        Select(0);
+        Click(dialog->CONNECT);
+    }
 
     TForm2* dialog = nullptr;
 };
@@ -273,15 +288,10 @@ TEST_F(PortDialogTest, HandshakeSurvivesReopening)
 TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
 {
     PtyPeer silent;
-    sim::DeviceOptions options;
-    options.strictBaud = true;
-    options.config.uartRate = 19200;
-    sim::DemoDevice device(options);
+    sim::DemoDevice device(StrictAt(19200));
     const QString devicePath = QString::fromStdString(device.PortPath());
-    StartWith({Path(silent), devicePath});
     // Connected elsewhere before the search: the pump must not steal the probe's reply.
-    Select(0);
-    Click(dialog->CONNECT);
+    ConnectSilentBefore(silent, device);
     messages.shown.clear();
     device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
 
@@ -428,14 +438,9 @@ private:
 TEST_F(PortDialogTest, AutoDetectClaimsNoConnectionWhileItProbes)
 {
     PtyPeer silent;
-    sim::DeviceOptions options;
-    options.strictBaud = true;
-    options.config.uartRate = 19200;
-    sim::DemoDevice device(options);
+    sim::DemoDevice device(StrictAt(19200));
     const QString devicePath = QString::fromStdString(device.PortPath());
-    StartWith({Path(silent), devicePath});
-    Select(0);
-    Click(dialog->CONNECT);
+    ConnectSilentBefore(silent, device);
     ASSERT_EQ(dialog->CONNECT->text(), "DISCONNECT");
     device.With([](sim::OrvexDevice& d) { d.ClearRecording(); });
     auto* status = Find<QLabel>(form1.get(), "StatusPanel1");
