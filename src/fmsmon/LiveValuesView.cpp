@@ -46,8 +46,6 @@ LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
     Table->resizeColumnToContents(1);
     Table->resizeColumnToContents(2);
 
-    showLater_.setSingleShot(true);
-    connect(&showLater_, &QTimer::timeout, this, &LiveValuesView::Show);
     Counts = new QLabel(this);
     Counts->setObjectName(QStringLiteral("LiveValuesCounts"));
     auto* layout = new QVBoxLayout(this);
@@ -55,23 +53,17 @@ LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
     layout->addWidget(Table, 1);
     layout->addWidget(Counts);
     Show();
-    shown_.invalidate();  // the first frame is shown at once
+    throttle_.Reset();  // the first frame is shown at once
 }
 
 void LiveValuesView::Refresh()
 {
-    // Frames come several times a second; people read the values at most a few times a second.
-    // The first change after a quiet half second is shown at once, the rest at the end of it.
-    if (!shown_.isValid() || shown_.hasExpired(ShowEveryMs))
-        Show();
-    else if (!showLater_.isActive())
-        showLater_.start(static_cast<int>(ShowEveryMs - shown_.elapsed()));
+    throttle_.Changed();
 }
 
 void LiveValuesView::Show()
 {
-    showLater_.stop();
-    shown_.start();
+    throttle_.Shown();
     bool wider = false;
     for (int f = 0; f < LiveFrameCount; ++f) {
         const std::vector<std::string>& shown = values_.Values(static_cast<LiveFrame>(f));

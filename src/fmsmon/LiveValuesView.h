@@ -1,10 +1,9 @@
 #pragma once
 // The latest T1 and T2 values as a table: name, value, unit, with the frames read and unreadable.
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include "fmsmon/LiveValues.h"
+#include "fmsmon/ShowThrottle.h"
 
 class QLabel;
 class QTreeWidget;
@@ -30,8 +29,8 @@ private:
     void Show();
 
     const LiveValues& values_;
-    QElapsedTimer shown_;
-    QTimer showLater_;
+    // Frames come several times a second; people read the values at most a few times a second.
+    ShowThrottle throttle_{ShowEveryMs, [this] { Show(); }};
     QTreeWidgetItem* groups_[LiveFrameCount] = {};
     qsizetype widestValue_ = 0;  // characters of the longest value shown
 };

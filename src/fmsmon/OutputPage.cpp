@@ -49,29 +49,25 @@ OutputPage::OutputPage(ProgramContext& context, QWidget* parent)
     connect(Button19, &QPushButton::clicked, this, &OutputPage::Button19Click);
     connect(Edit25, &QLineEdit::editingFinished, this, &OutputPage::Edit25EditingDone);
     connect(LogToFile, &QCheckBox::toggled, this, &OutputPage::LogToFileChange);
-    // Once lines drop, they drop with every chunk that arrives: the count is shown at once, then
-    // at most once a second, as setting the wrapped label's text lays out the page again.
-    droppedCount_.setSingleShot(true);
-    droppedCount_.setInterval(1000);
-    const auto showDropped = [this] {
-        DroppedLines->setText(
-            QStringLiteral("%1 older lines were dropped: the memo keeps the newest %2 lines, and "
-                           "Save Log saves these.")
-                .arg(Memo2->DroppedLines())
-                .arg(OutputMemo::LineLimit));
-    };
-    connect(&droppedCount_, &QTimer::timeout, this, showDropped);
-    connect(Memo2, &OutputMemo::DroppedLinesChanged, this, [this, showDropped](quint64 dropped) {
-        if (dropped == 0) {
-            droppedCount_.stop();
+    connect(Memo2, &OutputMemo::DroppedLinesChanged, this, [this](quint64 dropped) {
+        if (dropped > 0) {
+            droppedCount_.Changed();
+        } else {
+            droppedCount_.Reset();
             DroppedLines->hide();
-        } else if (DroppedLines->isHidden()) {
-            showDropped();
-            DroppedLines->show();
-        } else if (!droppedCount_.isActive()) {
-            droppedCount_.start();
         }
     });
+}
+
+void OutputPage::ShowDroppedLines()
+{
+    droppedCount_.Shown();
+    DroppedLines->setText(
+        QStringLiteral("%1 older lines were dropped: the memo keeps the newest %2 lines, and "
+                       "Save Log saves these.")
+            .arg(Memo2->DroppedLines())
+            .arg(OutputMemo::LineLimit));
+    DroppedLines->show();
 }
 
 void OutputPage::BuildLayout()

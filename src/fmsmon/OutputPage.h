@@ -1,6 +1,5 @@
 #pragma once
 // The "RS232 Output" page: the device's output, its log, the stored-data buttons and live values.
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -9,6 +8,7 @@
 #include "fmsmon/LineBreaks.h"
 #include "fmsmon/LiveValues.h"
 #include "fmsmon/OutputMemo.h"
+#include "fmsmon/ShowThrottle.h"
 
 class QCheckBox;
 class QFrame;
@@ -75,6 +75,7 @@ protected:
 
 private:
     void BuildLayout();
+    void ShowDroppedLines();
     // The common guard of the buttons: with the port closed, say so and show the port dialog.
     bool PortOpen();
     // A raw write of the stored-data commands, through the runner.
@@ -93,7 +94,9 @@ private:
     std::string lineInProgress_;
     bool lineTooLong_ = false;
     QString logFile_;
-    QTimer droppedCount_;
+    // Once lines drop, they drop with every chunk that arrives; setting the wrapped label's text
+    // lays out the page again.
+    ShowThrottle droppedCount_{1000, [this] { ShowDroppedLines(); }};
 };
 
 }  // namespace tv

@@ -24,8 +24,6 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent)
     setAutoFillBackground(false);
     // paintEvent fills every pixel: the page and tab frame beneath need not be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    paintLater_.setSingleShot(true);
-    connect(&paintLater_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engineRpm)
@@ -39,10 +37,7 @@ void TrendChart::Add(std::optional<double> speedKmh, std::optional<double> engin
     rpm_.Prune(now);
     // Five minutes across: a point a second moves the lines by a pixel or two. Painted at once
     // after a quiet half second, else at its end.
-    if (!painted_.isValid() || painted_.hasExpired(PaintEveryMs))
-        update();
-    else if (!paintLater_.isActive())
-        paintLater_.start(static_cast<int>(PaintEveryMs - painted_.elapsed()));
+    repaint_.Changed();
 }
 
 TrendChart::Places TrendChart::Layout() const
@@ -75,7 +70,7 @@ TrendChart::Places TrendChart::Layout() const
 
 void TrendChart::paintEvent(QPaintEvent*)
 {
-    painted_.start();
+    repaint_.Shown();
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Base));
     const QFontMetrics metrics = fontMetrics();

@@ -1,10 +1,10 @@
 #pragma once
 // Vehicle speed and engine speed over the last five minutes, painted.
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
+#include "fmsmon/ShowThrottle.h"
 #include "fmsmon/Trend.h"
 
 namespace tv {
@@ -44,8 +44,7 @@ protected:
 private:
     static constexpr int PaintEveryMs = 500;
     QElapsedTimer clock_;
-    QElapsedTimer painted_;
-    QTimer paintLater_;
+    ShowThrottle repaint_{PaintEveryMs, [this] { update(); }};
     Trend speed_{SpanMs};
     Trend rpm_{SpanMs};
 };
