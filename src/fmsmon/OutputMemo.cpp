@@ -5,205 +5,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QScrollBar>
 #include <algorithm>
 
+#include "fmsmon/OutputMemoParts.h"
+
 namespace tv {
 
-OutputMemoModel::OutputMemoModel(QObject* parent)
-    : QAbstractListModel(parent), rows_(OutputMemo::LineLimit + 1)
-{
-    rows_.PushBack(std::string());
-}
-
-int OutputMemoModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : Rows();
-}
-
-QModelIndex OutputMemoModel::index(int row, int column, const QModelIndex& parent) const
-{
-    return row >= 0 && row < Rows() && column == 0 && !parent.isValid() ? createIndex(row, 0)
-                                                                         : QModelIndex();
-}
-
-QVariant OutputMemoModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= Rows())
-        return {};
-    if (role == Qt::SizeHintRole && metrics_)
-        return QSize(widestPixels_ + 2 * metrics_->averageCharWidth(), metrics_->height() + 2);
-    if (role != Qt::DisplayRole)
-        return {};
-    const std::string& row = Row(index.row());
-    return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
-}
-
-int OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>& added)
-{
-    if (!toLast.empty()) {
-        rows_.Back() += toLast;
-        characters_ += static_cast<qsizetype>(toLast.size());
-        Widen(rows_.Back());
-        const QModelIndex last = index(Rows() - 1);
-        Q_EMIT dataChanged(last, last, {Qt::DisplayRole});
-    }
-    const std::size_t room = rows_.Limit() - rows_.Size();
-    const auto split = added.begin() + static_cast<std::ptrdiff_t>(std::min(room, added.size()));
-    Insert(added.begin(), split);
-    const int dropped = static_cast<int>(added.end() - split);
-    Shift(split, added.end());
-    return dropped;
-}
-
-int OutputMemoModel::Overflow(std::size_t adding) const
-{
-    return static_cast<int>(rows_.Size() + adding - std::min(rows_.Size() + adding, rows_.Limit()));
-}
-
-void OutputMemoModel::Insert(std::vector<std::string>::iterator from,
-                             std::vector<std::string>::iterator to)
-{
-    if (from == to)
-        return;
-    beginInsertRows(QModelIndex(), Rows(), Rows() + static_cast<int>(to - from) - 1);
-    for (; from != to; ++from) {
-        characters_ += static_cast<qsizetype>(from->size()) + 1;
-        Widen(*from);
-        rows_.PushBack(std::move(*from));
-    }
-    endInsertRows();
-}
-
-// A full memo keeps its number of rows: every row takes the text of a later one. Removing rows at
-// the front and inserting as many at the end would make the view lay out all of them again, for
-// each chunk of output; a change of the rows' texts costs it one repaint.
-void OutputMemoModel::Shift(std::vector<std::string>::iterator from,
-                            std::vector<std::string>::iterator to)
-{
-    if (from == to)
-        return;
-    const int shift = static_cast<int>(to - from);
-    for (; from != to; ++from) {
-        characters_ += static_cast<qsizetype>(from->size()) - static_cast<qsizetype>(rows_[0].size());
-        Widen(*from);
-        rows_.PushBack(std::move(*from));
-    }
-    // What pointed at a line (the current line, the line under the mouse) follows it, or goes
-    // with it when it dropped.
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& index : before)
-        after << (index.row() >= shift ? this->index(index.row() - shift) : QModelIndex());
-    changePersistentIndexList(before, after);
-    Q_EMIT dataChanged(index(0), index(Rows() - 1), {Qt::DisplayRole});
-}
-
-void OutputMemoModel::DropFront(int count)
-{
-    if (count <= 0)
-        return;
-    beginRemoveRows(QModelIndex(), 0, count - 1);
-    for (int i = 0; i < count; ++i) {
-        characters_ -= static_cast<qsizetype>(rows_[0].size()) + 1;
-        rows_.PopFront();
-    }
-    endRemoveRows();
-}
-
-void OutputMemoModel::ClearRows()
-{
-    beginResetModel();
-    rows_.Clear();
-    rows_.PushBack(std::string());
-    characters_ = 1;
-    widest_ = 0;
-    widestPixels_ = 0;
-    endResetModel();
-}
-
-void OutputMemoModel::SetFont(const QFont& font)
-{
-    metrics_.emplace(font);
-    widestPixels_ = 0;
-    for (std::size_t row = 0; row < rows_.Size(); ++row)
-        if (static_cast<int>(rows_[row].size()) == widest_)
-            widestPixels_ = std::max(widestPixels_, PixelsOf(rows_[row]));
-}
-
-void OutputMemoModel::Widen(const std::string& row)
-{
-    // Measured only when a row is longer than any before, which is rare once lines are alike.
-    if (static_cast<int>(row.size()) <= widest_)
-        return;
-    widest_ = static_cast<int>(row.size());
-    if (metrics_)
-        widestPixels_ = std::max(widestPixels_, PixelsOf(row));
-}
-
-int OutputMemoModel::PixelsOf(const std::string& row) const
-{
-    return metrics_->horizontalAdvance(
-        QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size())));
-}
-
-void OutputRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const
-{
-    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                : QPalette::Inactive;
-    const bool selected = option.state & QStyle::State_Selected;
-    if (selected)
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-    painter->save();
-    painter->setFont(option.font);
-    painter->setPen(
-        option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const int margin = option.widget ? option.widget->style()->pixelMetric(
-                                           QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1
-                                     : 3;
-    painter->drawText(option.rect.adjusted(margin, 0, 0, 0),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      index.data(Qt::DisplayRole).toString());
-    painter->restore();
-    if ((option.state & QStyle::State_HasFocus) && option.widget) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.backgroundColor =
-            option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-        option.widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter,
-                                              option.widget);
-    }
-}
-
-std::pair<QRect, int> OutputScrollBar::Shown() const
-{
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    // The arrows are drawn disabled at either end.
-    return {handle, (value() == minimum() ? 1 : 0) | (value() == maximum() ? 2 : 0)};
-}
-
-void OutputScrollBar::sliderChange(SliderChange change)
-{
-    if ((change == SliderRangeChange || change == SliderValueChange) && Shown() == painted_)
-        return;
-    QScrollBar::sliderChange(change);
-}
-
-void OutputScrollBar::paintEvent(QPaintEvent* event)
-{
-    painted_ = Shown();
-    QScrollBar::paintEvent(event);
-}
-
-OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMemoModel(this))
+OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMemoModel(LineLimit + 1, this))
 {
     auto* bar = new OutputScrollBar(Qt::Vertical, this);
     // Filled before it is drawn, the bar repaints alone: not the frame, page and tabs beneath it.
@@ -227,6 +36,11 @@ OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMe
         if (ownScroll_ == 0)
             UserMoved();
     });
+    // The rows a drag or a click on the bar acts on must be all the lines.
+    bar->installEventFilter(this);
+    showAll_.setSingleShot(true);
+    showAll_.setInterval(1000);
+    connect(&showAll_, &QTimer::timeout, this, [this] { ShowAllRows(); });
 }
 
 void OutputMemo::AppendText(const QString& text)
@@ -260,8 +74,12 @@ void OutputMemo::AppendText(const QString& text)
         }
     }
     lastLine_ += added.size();
+    // Following, with rows beyond the view's top, the rows the view has are enough for now.
+    const int rowHeight = std::max(1, model_->RowHeight());
+    const bool keepShown =
+        following_ && !added.empty() && model_->Shown() > viewport()->height() / rowHeight + 1;
     // Selected lines stay selected as they move up a full memo; those that drop go.
-    const int shift = model_->Overflow(added.size());
+    const int shift = keepShown ? static_cast<int>(added.size()) : model_->Overflow(added.size());
     // Kept as row numbers: a selection's ranges would move with the rows themselves.
     std::vector<std::pair<int, int>> selected;
     if (shift > 0 && selectionModel()->hasSelection())
@@ -273,15 +91,15 @@ void OutputMemo::AppendText(const QString& text)
     if (reselect)
         selectionModel()->clearSelection();
     const int widestBefore = model_->Widest();
-    const int lastBefore = model_->Rows() - 1;
+    const int lastBefore = model_->Shown() - 1;
     // While following, every row takes the text of the row `shift` further down: on screen that
     // is a scroll, which moves the pixels and paints only what comes into view. The rows from the
     // one continued to the newest are painted too: the space under the last row moved into them.
     shifting_ = shift > 0 && following_;
-    int dropped = model_->Append(toLast, added);
+    int dropped = model_->Append(toLast, added, keepShown);
     if (shifting_) {
         shifting_ = false;
-        const QRect newest = visualRect(model_->index(model_->Rows() - 1));
+        const QRect newest = visualRect(model_->index(model_->Shown() - 1));
         viewport()->scroll(0, -shift * std::max(1, newest.height()));
         const int continued = std::max(0, lastBefore - shift);
         viewport()->update(visualRect(model_->index(continued)).united(newest) &
@@ -308,8 +126,26 @@ void OutputMemo::AppendText(const QString& text)
     else if (top >= 0)
         scrollTo(model_->index(std::max(0, top - dropped)), QAbstractItemView::PositionAtTop);
     --ownScroll_;
+    if (model_->Hidden() > 0 && !showAll_.isActive())
+        showAll_.start();
     if (DroppedLines() != droppedBefore)
         Q_EMIT DroppedLinesChanged(DroppedLines());
+}
+
+void OutputMemo::ShowAllRows(bool keepPlace)
+{
+    showAll_.stop();
+    if (model_->Hidden() == 0)
+        return;
+    ++ownScroll_;
+    // The rows come at the top: the row at the top of the view moves down by as many.
+    const int top = indexAt(QPoint(1, 1)).row();
+    const int shown = model_->ShowAll();
+    if (following_ && !keepPlace)
+        scrollToBottom();
+    else if (top >= 0)
+        scrollTo(model_->index(top + shown), QAbstractItemView::PositionAtTop);
+    --ownScroll_;
 }
 
 void OutputMemo::ClearText()
@@ -368,6 +204,7 @@ void OutputMemo::Follow()
 
 bool OutputMemo::Find(const QString& text, bool backward)
 {
+    ShowAllRows();
     const int rows = model_->Rows();
     if (text.isEmpty() || rows == 0)
         return false;
@@ -459,8 +296,35 @@ void OutputMemo::changeEvent(QEvent* event)
     QListView::changeEvent(event);
 }
 
+bool OutputMemo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == verticalScrollBar() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel))
+        ShowAllRows();
+    return QListView::eventFilter(watched, event);
+}
+
+void OutputMemo::resizeEvent(QResizeEvent* event)
+{
+    ShowAllRows();
+    QListView::resizeEvent(event);
+}
+
+void OutputMemo::mousePressEvent(QMouseEvent* event)
+{
+    ShowAllRows();
+    QListView::mousePressEvent(event);
+}
+
+void OutputMemo::wheelEvent(QWheelEvent* event)
+{
+    ShowAllRows();
+    QListView::wheelEvent(event);
+}
+
 void OutputMemo::keyPressEvent(QKeyEvent* event)
 {
+    ShowAllRows();
     if (event->matches(QKeySequence::Copy)) {
         CopySelection();
         event->accept();
@@ -496,7 +360,10 @@ void OutputMemo::SetFollowing(bool following)
 void OutputMemo::UserMoved()
 {
     const QScrollBar* bar = verticalScrollBar();
-    SetFollowing(bar->value() == bar->maximum() && !selectionModel()->hasSelection());
+    const bool follow = bar->value() == bar->maximum() && !selectionModel()->hasSelection();
+    if (!follow && following_)
+        ShowAllRows(true);  // scrolled by a program: the reader's lines are all there
+    SetFollowing(follow);
 }
 
 }  // namespace tv

@@ -187,3 +187,58 @@ TEST_F(OutputPageTest, AFullMemoOnScreenShowsTheLinesThatArrivedInTheirPlace)
 }
 
 }  // namespace tv::test
+
+namespace tv::test {
+
+// While following, arriving lines scroll the rows the view has; the view takes rows for all of
+// them once a second, or at once when the reader reaches for the memo.
+TEST_F(OutputPageTest, LinesThatArriveWhileFollowingAreAllThereForTheReader)
+{
+    OutputMemo* memo = page->Memo2;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(memo->window()));
+    for (int line = 1; line <= 300; line += 3) {
+        page->AppendOutput(NumberedLines(line, line + 2));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(memo->Following());
+    EXPECT_LT(memo->model()->rowCount(), memo->blockCount());
+    const QModelIndex newest = memo->indexAt(QPoint(1, memo->viewport()->height() - 1));
+    EXPECT_TRUE(newest.data().toString() == "line 300" || newest.data().toString().isEmpty());
+
+    // A drag from the line under the mouse selects it and the lines down to where it ends, every
+    // one of them there, and the lines stay where they were.
+    const QString top = TopRow(memo);
+    const QPoint first = RowCentre(memo, memo->indexAt(QPoint(1, 1)).row() + 2);
+    const QPoint second = first + QPoint(0, 4 * memo->visualRect(memo->indexAt(first)).height());
+    const QString pressed = memo->indexAt(first).data().toString();
+    ASSERT_TRUE(pressed.startsWith("line "));
+    const int from = pressed.mid(5).toInt();
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    QTest::mouseMove(memo->viewport(), first + QPoint(0, 3));
+    QTest::mouseMove(memo->viewport(), second);
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+    EXPECT_FALSE(memo->Following());
+    EXPECT_EQ(memo->model()->rowCount(), memo->blockCount());
+    EXPECT_EQ(TopRow(memo), top);
+    EXPECT_EQ(memo->SelectedText(), QString::fromStdString(NumberedLines(from, from + 4))
+                                        .remove(QLatin1Char('\r'))
+                                        .chopped(1));
+
+    // Back to following: after a while the view has a row for every line and the scroll bar
+    // reaches them all.
+    QTest::mouseClick(page->MemoFollow, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    for (int line = 301; line <= 600; line += 3)
+        page->AppendOutput(NumberedLines(line, line + 2));
+    QCoreApplication::processEvents();
+    EXPECT_LT(memo->model()->rowCount(), memo->blockCount());
+    QTRY_COMPARE_WITH_TIMEOUT(memo->model()->rowCount(), memo->blockCount(), 5000);
+    EXPECT_TRUE(memo->Following());
+    QScrollBar* bar = memo->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(0);
+    EXPECT_EQ(TopRow(memo), "line 1");
+    EXPECT_EQ(OnScreen(memo), Drawn(memo));
+}
+
+}  // namespace tv::test
