@@ -48,7 +48,6 @@ int OutputMemoModel::Append(const std::string& toLast, std::vector<std::string>&
         Shift(added.begin(), added.end());
         return dropped;
     }
-    ShowAll();
     const std::size_t room = rows_.Limit() - rows_.Size();
     const auto split = added.begin() + static_cast<std::ptrdiff_t>(std::min(room, added.size()));
     Insert(added.begin(), split);

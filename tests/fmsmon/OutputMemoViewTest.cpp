@@ -201,7 +201,10 @@ TEST_F(OutputPageTest, LinesThatArriveWhileFollowingAreAllThereForTheReader)
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(memo->Following());
+    // Nor does a piece of a line make the view add the rows (and lay out all of them).
+    page->AppendOutput("line 30");
     EXPECT_LT(memo->model()->rowCount(), memo->blockCount());
+    page->AppendOutput("0\r\n");
     const QModelIndex newest = memo->indexAt(QPoint(1, memo->viewport()->height() - 1));
     EXPECT_TRUE(newest.data().toString() == "line 300" || newest.data().toString().isEmpty());
 
