@@ -1,7 +1,6 @@
 #include "fmsmon/LiveValuesView.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,7 +45,7 @@ LiveValuesView::LiveValuesView(const LiveValues& values, QWidget* parent)
     Table->resizeColumnToContents(1);
     Table->resizeColumnToContents(2);
 
-    Counts = new QLabel(this);
+    Counts = new TextLine(this);
     Counts->setObjectName(QStringLiteral("LiveValuesCounts"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,10 +2,10 @@
 // The latest T1 and T2 values as a table: name, value, unit, with the frames read and unreadable.
 #include <QWidget>
 
+#include "app/TextLine.h"
 #include "fmsmon/LiveValues.h"
 #include "fmsmon/ShowThrottle.h"
 
-class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -17,7 +17,7 @@ public:
     explicit LiveValuesView(const LiveValues& values, QWidget* parent = nullptr);
 
     QTreeWidget* Table;
-    QLabel* Counts;
+    TextLine* Counts;
 
     // Shows what `values` holds, now or within half a second.
     void Refresh();

@@ -77,9 +77,8 @@ void OutputPage::BuildLayout()
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
     Memo2->setFont(mono);
-    DroppedLines = new QLabel(this);
+    DroppedLines = new TextLine(this);
     DroppedLines->setObjectName(QStringLiteral("DroppedLines"));
-    DroppedLines->setWordWrap(true);
     DroppedLines->hide();
     MemoFollow = MakeButton(this, "MemoFollow", "Follow new lines");
     MemoFollow->setToolTip(QStringLiteral("Scrolls to the newest line and keeps it in view."));

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/TextLine.h"
 #include "fmsmon/LineBreaks.h"
 #include "fmsmon/LiveValues.h"
 #include "fmsmon/OutputMemo.h"
@@ -37,7 +38,7 @@ public:
     QFrame* Panel2;
     QLineEdit* Edit25;      // odometer, km
     QPushButton* Button19;  // Set Odometer
-    QLabel* DroppedLines;   // shown once the memo has dropped its oldest lines
+    TextLine* DroppedLines;  // shown once the memo has dropped its oldest lines
     QPushButton* MemoFollow;  // shown while the memo does not follow the newest line
     QWidget* FindBar;         // Ctrl+F in the memo
     QLineEdit* FindText;
@@ -94,8 +95,7 @@ private:
     std::string lineInProgress_;
     bool lineTooLong_ = false;
     QString logFile_;
-    // Once lines drop, they drop with every chunk that arrives; setting the wrapped label's text
-    // lays out the page again.
+    // Once lines drop, they drop with every chunk that arrives.
     ShowThrottle droppedCount_{1000, [this] { ShowDroppedLines(); }};
 };
 

@@ -374,6 +374,45 @@ TEST_F(OutputPageTest, LiveValuesAndChartFromAKnownT1Line)
     EXPECT_GT(table->columnWidth(1), table->fontMetrics().horizontalAdvance("123456789012.25"));
 }
 
+// The frame counts and the dropped-lines count change with nearly every chunk: they must not make
+// the page lay itself out again (which repainted the whole window, twice a second).
+TEST_F(OutputPageTest, CountsThatChangeWithTheOutputLeaveThePageWhereItIs)
+{
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page->window()));
+    std::string lines;
+    for (int i = 1; i <= OutputMemo::LineLimit; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    page->AppendOutput(T1Line("10", "900", ',') + "\r\n" + lines);
+    ASSERT_TRUE(WaitUntil([&] {
+        return page->LiveValuesTable->Counts->text().startsWith("Frames read: T1 1,") &&
+               page->DroppedLines->isVisible();
+    }));
+    // Showing the dropped-lines count places the page once.
+    for (int settle = 0; settle < 5; ++settle)
+        QCoreApplication::processEvents();
+    page->LiveValuesTable->installEventFilter(&requests);
+    page->installEventFilter(&requests);
+    for (int frame = 2; frame <= 3; ++frame) {
+        page->AppendOutput(T1Line("10", "900", ',') + "\r\nline\r\n");
+        const QString counts = QStringLiteral("Frames read: T1 %1,").arg(frame);
+        const QString dropped = QStringLiteral("%1 older lines").arg(2 * frame - 1);
+        EXPECT_TRUE(WaitUntil([&] {
+            return page->LiveValuesTable->Counts->text().startsWith(counts) &&
+                   page->DroppedLines->text().startsWith(dropped);
+        }, 10000)) << page->DroppedLines->text().toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+}
+
 TEST_F(OutputPageTest, TheDemoTrucksSpeedMovesTheChart)
 {
     sim::DeviceOptions options = sim::DemoDevice::DemoOptions();
