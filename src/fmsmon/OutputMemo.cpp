@@ -12,12 +12,16 @@
 
 namespace tv {
 
-OutputMemo::OutputMemo(QWidget* parent) : QListView(parent), model_(new OutputMemoModel(LineLimit + 1, this))
+OutputMemo::OutputMemo(QWidget* parent)
+    : QListView(parent), model_(new OutputMemoModel(LineLimit + 1, this))
 {
     auto* bar = new OutputScrollBar(Qt::Vertical, this);
-    // Filled before it is drawn, the bar repaints alone: not the frame, page and tabs beneath it.
+    // Filled before they are drawn, the bars repaint alone: not the frame, page and tabs beneath.
     bar->setAutoFillBackground(true);
     setVerticalScrollBar(bar);
+    auto* across = new OutputScrollBar(Qt::Horizontal, this);
+    across->setAutoFillBackground(true);
+    setHorizontalScrollBar(across);
     setItemDelegate(new OutputRowDelegate(this));
     setModel(model_);
     model_->SetFont(font());

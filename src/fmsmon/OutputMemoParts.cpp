@@ -47,7 +47,7 @@ std::pair<QRect, int> OutputScrollBar::Shown() const
 
 void OutputScrollBar::sliderChange(SliderChange change)
 {
-    if ((change == SliderRangeChange || change == SliderValueChange) && Shown() == painted_)
+    if (change != SliderOrientationChange && Shown() == painted_)
         return;
     QScrollBar::sliderChange(change);
 }

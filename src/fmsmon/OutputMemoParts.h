@@ -1,5 +1,5 @@
 #pragma once
-// How the memo draws: its rows and its scroll bar, each repainting only what it must.
+// How the memo draws: its rows and its scroll bars, each repainting only what it must.
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <utility>
