@@ -80,8 +80,7 @@ void OutputMemo::AppendText(const QString& text)
     lastLine_ += added.size();
     // Following, with rows beyond the view's top, the rows the view has are enough for now.
     const int rowHeight = std::max(1, model_->RowHeight());
-    const bool keepShown =
-        following_ && model_->Shown() > viewport()->height() / rowHeight + 1;
+    const bool keepShown = following_ && model_->Shown() > viewport()->height() / rowHeight + 1;
     // Selected lines stay selected as they move up a full memo; those that drop go.
     const int shift = keepShown ? static_cast<int>(added.size()) : model_->Overflow(added.size());
     // Kept as row numbers: a selection's ranges would move with the rows themselves.
