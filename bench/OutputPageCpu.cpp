@@ -109,9 +109,12 @@ int main(int argc, char** argv)
         const std::size_t sentBefore = device.bytes;
         QElapsedTimer wall;
         wall.start();
-        const double before = ThreadCpuSeconds();
+        const ThreadCpu before = ThreadCpuTimes();
         tv::Delay(seconds * 1000);
-        const double cpu = ThreadCpuSeconds() - before;
+        const ThreadCpu after = ThreadCpuTimes();
+        const double user = after.user - before.user;
+        const double system = after.system - before.system;
+        const double cpu = user + system;
         const double elapsed = wall.elapsed() / 1000.0;
         const double bytes = static_cast<double>(device.bytes - sentBefore);
         std::printf("%s, %.1f s:\n", what, elapsed);
@@ -119,6 +122,10 @@ int main(int argc, char** argv)
                     page->Memo2->blockCount());
         std::printf("  GUI thread CPU      %8.2f %% of a core (goal: at most 2 %%)\n",
                     100.0 * cpu / elapsed);
+        // On a virtual machine the system's share can jump for seconds (time charged to the
+        // thread while it waits in poll); the program's own share is steadier.
+        std::printf("    in the program    %8.2f %%, in the system %.2f %%\n", 100.0 * user / elapsed,
+                    100.0 * system / elapsed);
         std::printf("  pump ticks          %8ld, largest gap %lld ms (interval 100 ms)\n", ticks,
                     static_cast<long long>(largestGap));
         std::printf("  longest chunk shown %8.2f ms (memo, log, live values, chart)\n",
