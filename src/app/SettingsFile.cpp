@@ -1,5 +1,6 @@
 #include "app/SettingsFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -171,6 +172,21 @@ void ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
         failRemoving(error.message());
 }
 
+std::string LeftFilesMessage(const std::vector<LeftFile>& left)
+{
+    if (left.empty())
+        return {};
+    constexpr std::size_t Listed = 10;
+    std::string text = "These files were not moved into the working folders, because a file of the "
+                       "same name is already there; both are kept as they were:";
+    for (std::size_t i = 0; i < left.size() && i < Listed; ++i)
+        text += "\r\n" + PathToUtf8(left[i].file) + " (already in " +
+                PathToUtf8(left[i].folder) + ")";
+    if (left.size() > Listed)
+        text += "\r\nand " + std::to_string(left.size() - Listed) + " more.";
+    return text;
+}
+
 SettingsFile::SettingsFile(std::filesystem::path folder, std::string programDir)
     : SettingsFile(std::move(folder), programDir, programDir)
 {
@@ -238,12 +254,21 @@ std::filesystem::path SettingsFile::WorkingFolder(const std::string& value) cons
     return path.is_absolute() ? path : folder_ / path;
 }
 
-void SettingsFile::MoveFiles(std::string_view extension, const std::filesystem::path& target)
+void SettingsFile::MoveFiles(std::string_view extension, const std::filesystem::path& target,
+                             std::vector<LeftFile>& left)
 {
     namespace fs = std::filesystem;
+    // Only into a working folder beside the loose files. One elsewhere (the program's folder,
+    // seen from another start folder) would gather the files of every folder the program was
+    // ever started in, and empty each of them.
+    fs::path parent = target.lexically_normal();
+    if (!parent.has_filename())
+        parent = parent.parent_path();
+    parent = parent.parent_path();
     std::error_code error;
-    if (fs::equivalent(folder_, target, error))
-        return;  // a copy onto itself would fail anyway
+    if (parent.empty() || !fs::equivalent(parent, folder_, error))
+        return;
+    const std::size_t firstLeft = left.size();
     for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const fs::directory_entry& entry = *it;
         const std::string name = PathToUtf8(entry.path().filename());
@@ -251,31 +276,43 @@ void SettingsFile::MoveFiles(std::string_view extension, const std::filesystem::
         if (name.empty() || name.front() == '.' || entry.is_symlink(typeError) ||
             !entry.is_regular_file(typeError) || !name.ends_with(extension))
             continue;
+        const fs::path destination = target / PathFromUtf8(name);
+        // Never over a file already there: it may be the only copy of another setup.
+        std::error_code statusError;
+        if (fs::exists(fs::symlink_status(destination, statusError))) {
+            left.push_back({entry.path(), target});
+            continue;
+        }
         std::error_code copyError;
-        fs::copy_file(entry.path(), target / PathFromUtf8(name),
-                      fs::copy_options::overwrite_existing, copyError);
-        if (!copyError) {
+        fs::copy_file(entry.path(), destination, fs::copy_options::none, copyError);
+        if (copyError == std::errc::file_exists) {
+            left.push_back({entry.path(), target});
+        } else if (!copyError) {
             std::error_code removeError;
             fs::remove(entry.path(), removeError);
         }
     }
+    std::sort(left.begin() + static_cast<std::ptrdiff_t>(firstLeft), left.end(),
+              [](const LeftFile& a, const LeftFile& b) { return a.file < b.file; });
 }
 
-void SettingsFile::CreateWorkingDirectories()
+std::vector<LeftFile> SettingsFile::CreateWorkingDirectories()
 {
     // Where the settings point, which is the program's folder even when the program was started
     // from another one: the file dialogs open there.
     std::error_code ignored;
+    std::vector<LeftFile> left;
     const std::filesystem::path configuration = WorkingFolder(values.DIR_CONFIGURATION);
     std::filesystem::create_directory(configuration, ignored);
-    MoveFiles(".orx", configuration);
+    MoveFiles(".orx", configuration, left);
     const std::filesystem::path update = WorkingFolder(values.DIR_UPD);
     std::filesystem::create_directory(update, ignored);
-    MoveFiles(".upd", update);
+    MoveFiles(".upd", update, left);
     std::filesystem::create_directory(WorkingFolder(values.DIR_CAN_LOG), ignored);
+    return left;
 }
 
-void SettingsFile::StartUp()
+std::vector<LeftFile> SettingsFile::StartUp()
 {
     if (!ReadSettingsFile()) {
         std::error_code ignored;
@@ -284,8 +321,9 @@ void SettingsFile::StartUp()
     std::error_code error;
     if (!std::filesystem::exists(FilePath(), error) && !error && CreateSettingsFile()) {
         ReadSettingsFile();
-        CreateWorkingDirectories();
+        return CreateWorkingDirectories();
     }
+    return {};
 }
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tv {
 
@@ -31,6 +32,16 @@ bool IsMalformedSettingsText(std::string_view text);
 // value (the last occurrence wins). Returns false for a malformed text, after the fallbacks.
 bool ReadSettingsText(std::string_view text, AppSettings& values);
 
+// A loose file of a first run that stayed where it was: its working folder already holds a file
+// of that name.
+struct LeftFile {
+    std::filesystem::path file;
+    std::filesystem::path folder;  // the working folder it was to go into
+};
+
+// What the user is told about the files a first run left; empty when none was left.
+std::string LeftFilesMessage(const std::vector<LeftFile>& left);
+
 // The settings file in `folder` (the process's current folder in the program). The working
 // folders of a first run are made where the settings point: in `workingBase`, which is the
 // program's folder unless the program keeps its files in the user's data folder.
@@ -53,16 +64,20 @@ public:
     // failure never leaves a truncated file. Throws std::runtime_error with the system's reason.
     void WriteSettingsFile();
     // Creates the folders DIR_CONFIGURATION, DIR_UPD and DIR_CAN_LOG name (relative ones in
-    // Folder()) and moves the loose "*.orx" and "*.upd" files of Folder() into the first two.
-    void CreateWorkingDirectories();
+    // Folder()) and moves the loose "*.orx" and "*.upd" files of Folder() into the first two, but
+    // only into a working folder that lies in Folder() itself, and never over a file: a loose file
+    // whose name is taken stays, and is returned.
+    std::vector<LeftFile> CreateWorkingDirectories();
     // Start-up: read; a file that cannot be read is deleted and created anew with its folders.
-    void StartUp();
+    // Returns the loose files that a first run left where they were.
+    std::vector<LeftFile> StartUp();
     // Where a working-folder value points: a relative one (".", or empty) lies in Folder(), as
     // the first run made it there, never in whatever folder the program was started from.
     std::filesystem::path WorkingFolder(const std::string& value) const;
 
 private:
-    void MoveFiles(std::string_view extension, const std::filesystem::path& target);
+    void MoveFiles(std::string_view extension, const std::filesystem::path& target,
+                   std::vector<LeftFile>& left);
 
     std::filesystem::path folder_;
     std::string programDir_;

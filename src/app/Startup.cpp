@@ -135,6 +135,10 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
         ShowMessageBox(form1.get(),
                        QStringLiteral("The demo device could not be started.\r\n") + demoFailure,
                        MsgKind::Error, MsgButtons::Ok);
+    const std::string left = LeftFilesMessage(form1->FilesLeftAtStartUp());
+    if (!left.empty())
+        ShowMessageBox(form1.get(), QString::fromStdString(left), MsgKind::Information,
+                       MsgButtons::Ok);
     return form1;
 }
 

@@ -291,7 +291,7 @@ void TForm1::FormCreate()
     context_.LogModeActive = false;
     TabSheet_can_network->ResetList();
     TabSheet_can_network->CaptureLines.clear();
-    settings_.StartUp();
+    filesLeft_ = settings_.StartUp();
     Timer_startup.start();
 }
 

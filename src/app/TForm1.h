@@ -66,6 +66,8 @@ public:
     ProgramContext& Context() { return context_; }
     DeviceLink& Link() { return link_; }
     SettingsFile& Settings() { return settings_; }
+    // The loose files that the first run of this folder left where they were.
+    const std::vector<LeftFile>& FilesLeftAtStartUp() const { return filesLeft_; }
     TForm2* Form2() const { return form2_.get(); }
     TForm3* Form3() const { return form3_.get(); }
     TForm5* Form5() const { return form5_.get(); }
@@ -122,6 +124,7 @@ private:
     DeviceLink link_;
     OperationRunner runner_{&link_, nullptr};
     SettingsFile settings_;
+    std::vector<LeftFile> filesLeft_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;
     std::unique_ptr<TForm5> form5_;

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
 
 #include "app/Startup.h"
 
@@ -40,9 +42,9 @@ struct ProgramRun {
 };
 
 // The program as the package's test starts it: offscreen, in a fresh current folder and home.
-ProgramRun RunQuitWhenShown(bool pseudoTerminals)
+ProgramRun RunQuitWhenShown(bool pseudoTerminals, const QString& program = TV_PROGRAM_PATH,
+                            const QTemporaryDir& folder = QTemporaryDir())
 {
-    QTemporaryDir folder;
     EXPECT_TRUE(folder.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -60,7 +62,7 @@ ProgramRun RunQuitWhenShown(bool pseudoTerminals)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
-    process.start(QStringLiteral(TV_PROGRAM_PATH), {"--demo", "--quit-when-shown"});
+    process.start(program, {"--demo", "--quit-when-shown"});
     EXPECT_TRUE(process.waitForStarted(10000));
     ProgramRun run;
     // Only a guard against a hang: the program quits as soon as its window is shown.
@@ -90,6 +92,50 @@ TEST(QuitWhenShown, ABoxAtStartUpEndsTheRunWithItsTextAndStatusOne)
     EXPECT_TRUE(run.err.contains(
         QStringLiteral("tarnivolator: The demo device could not be started.\nopenpty: ")))
         << run.err.toStdString();
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program started from its own folder, which holds loose files and a working folder that
+// already has one of their names: the first run moves the others and says which it left.
+TEST(QuitWhenShown, AFirstRunSaysWhichLooseFilesItLeft)
+{
+    namespace fs = std::filesystem;
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const fs::path dir = folder.path().toStdString();
+    const fs::path program = dir / "tarnivolator";
+    std::error_code linked;
+    fs::create_hard_link(TV_PROGRAM_PATH, program, linked);
+    if (linked)
+        fs::copy_file(TV_PROGRAM_PATH, program);
+    WriteText(dir / "truck.orx", "loose truck");
+    WriteText(dir / "bus.orx", "loose bus");
+    fs::create_directory(dir / "CONFIGURATION");
+    WriteText(dir / "CONFIGURATION" / "truck.orx", "kept truck");
+
+    const ProgramRun run = RunQuitWhenShown(true, QString::fromStdString(program.string()), folder);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 1);  // the box was shown
+    EXPECT_TRUE(run.err.contains(QString::fromStdString(
+        "tarnivolator: These files were not moved into the working folders, because a file of the "
+        "same name is already there; both are kept as they were:\n" +
+        (dir / "truck.orx").string() + " (already in " + (dir / "CONFIGURATION").string() +
+        ")\n")))
+        << run.err.toStdString();
+    EXPECT_EQ(ReadText(dir / "truck.orx"), "loose truck");
+    EXPECT_EQ(ReadText(dir / "CONFIGURATION" / "truck.orx"), "kept truck");
+    EXPECT_EQ(ReadText(dir / "CONFIGURATION" / "bus.orx"), "loose bus");
+    EXPECT_FALSE(fs::exists(dir / "bus.orx"));
 }
 
 }  // namespace

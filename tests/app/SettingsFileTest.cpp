@@ -119,17 +119,18 @@ protected:
     fs::path folder;
 };
 
-TEST_F(SettingsFileTest, FirstRunCreatesTheFileAndFoldersAndMovesLooseFiles)
+TEST_F(SettingsFileTest, FirstRunCreatesTheFileAndFoldersAndMovesLooseFilesNeverOverOne)
 {
     Write(folder / "settings.orx", "new");
+    Write(folder / "truck.orx", "loose truck");
     Write(folder / "firmware.upd", "image");
     Write(folder / "capture.log", "log");
     Write(folder / ".hidden.orx", "hidden");
     fs::create_directory(folder / "CONFIGURATION");
-    Write(folder / "CONFIGURATION" / "settings.orx", "old");
+    Write(folder / "CONFIGURATION" / "truck.orx", "kept truck");
 
     SettingsFile file(folder, ProgramDir());
-    file.StartUp();
+    const std::vector<LeftFile> left = file.StartUp();
 
     EXPECT_EQ(Read(folder / "Tarnivolator.ini"),
               FormatSettingsFile(NewAppSettings(ProgramDir()), ProgramDir()));
@@ -143,6 +144,17 @@ TEST_F(SettingsFileTest, FirstRunCreatesTheFileAndFoldersAndMovesLooseFiles)
     EXPECT_FALSE(fs::exists(folder / "firmware.upd"));
     EXPECT_TRUE(fs::exists(folder / "capture.log"));
     EXPECT_TRUE(fs::exists(folder / ".hidden.orx"));
+    // A name already taken: both files stay as they were, and the caller learns which.
+    EXPECT_EQ(Read(folder / "CONFIGURATION" / "truck.orx"), "kept truck");
+    EXPECT_EQ(Read(folder / "truck.orx"), "loose truck");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].file, folder / "truck.orx");
+    EXPECT_EQ(left[0].folder, folder / "CONFIGURATION");
+    EXPECT_EQ(LeftFilesMessage(left),
+              "These files were not moved into the working folders, because a file of the same "
+              "name is already there; both are kept as they were:\r\n" +
+                  (folder / "truck.orx").string() + " (already in " +
+                  (folder / "CONFIGURATION").string() + ")");
 }
 
 TEST_F(SettingsFileTest, StartedFromAnotherFolderTheFoldersGoWhereTheSettingsPoint)
@@ -156,7 +168,7 @@ TEST_F(SettingsFileTest, StartedFromAnotherFolderTheFoldersGoWhereTheSettingsPoi
     Write(program / "beside.orx", "stays");
 
     SettingsFile file(current, program.string() + "/");
-    file.StartUp();
+    EXPECT_TRUE(file.StartUp().empty());
 
     EXPECT_EQ(Read(current / "Tarnivolator.ini"),
               FormatSettingsFile(NewAppSettings(program.string() + "/"), program.string() + "/"));
@@ -164,11 +176,35 @@ TEST_F(SettingsFileTest, StartedFromAnotherFolderTheFoldersGoWhereTheSettingsPoi
         EXPECT_TRUE(fs::is_directory(program / name)) << name;
         EXPECT_FALSE(fs::exists(current / name)) << name;
     }
-    EXPECT_EQ(Read(program / "CONFIGURATION" / "settings.orx"), "new");
-    EXPECT_FALSE(fs::exists(current / "settings.orx"));
-    EXPECT_EQ(Read(program / "UPD" / "firmware.upd"), "image");
-    EXPECT_FALSE(fs::exists(current / "firmware.upd"));
-    EXPECT_TRUE(fs::exists(program / "beside.orx"));  // only the current folder's files move
+    // The working folders are elsewhere: nothing leaves the folder the program was started in.
+    EXPECT_EQ(Read(current / "settings.orx"), "new");
+    EXPECT_EQ(Read(current / "firmware.upd"), "image");
+    EXPECT_TRUE(fs::is_empty(program / "CONFIGURATION"));
+    EXPECT_TRUE(fs::is_empty(program / "UPD"));
+    EXPECT_TRUE(fs::exists(program / "beside.orx"));
+}
+
+// Every new start folder is a first run. Two of them holding a file of the same name, and the
+// program's own folder holding one too, lose none of the three.
+TEST_F(SettingsFileTest, TwoStartFoldersWithFilesOfTheSameNameLoseNeither)
+{
+    const fs::path program = folder / "program";
+    const fs::path first = folder / "first";
+    const fs::path second = folder / "second";
+    for (const fs::path& start : {program, first, second}) {
+        fs::create_directories(start);
+        Write(start / "truck.orx", "truck of " + start.filename().string());
+        Write(start / "truck.upd", "image of " + start.filename().string());
+    }
+    for (const fs::path& start : {program, first, second})
+        SettingsFile(start, program.string() + "/").StartUp();
+
+    EXPECT_EQ(Read(program / "CONFIGURATION" / "truck.orx"), "truck of program");
+    EXPECT_EQ(Read(program / "UPD" / "truck.upd"), "image of program");
+    for (const fs::path& start : {first, second}) {
+        EXPECT_EQ(Read(start / "truck.orx"), "truck of " + start.filename().string());
+        EXPECT_EQ(Read(start / "truck.upd"), "image of " + start.filename().string());
+    }
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadLeavesTheFoldersAtDot)
