@@ -34,6 +34,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption)
     return button;
 }
 
+// True for an empty file, one whose last line is complete, or one that cannot be read back.
+bool EndsWithLineEnd(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return true;
+    return file.read(1) == "\n";
+}
+
 }  // namespace
 
 OutputPage::OutputPage(ProgramContext& context, QWidget* parent)
@@ -152,7 +161,8 @@ void OutputPage::BuildLayout()
     LogToFile = new QCheckBox(QStringLiteral("Log to file"), this);
     LogToFile->setObjectName(QStringLiteral("LogToFile"));
     LogToFile->setToolTip(QStringLiteral("Appends everything shown to a file as it arrives, for "
-                                         "a drive longer than the memo keeps."));
+                                         "a drive longer than the memo keeps. A file that exists "
+                                         "keeps what it holds."));
     LogFileName = new QLineEdit(QStringLiteral("..."), this);
     LogFileName->setObjectName(QStringLiteral("LogFileName"));
     LogFileName->setReadOnly(true);
@@ -295,17 +305,23 @@ void OutputPage::LogToFileChange(bool checked)
     request.directory = QString::fromStdString(context_.settings->values.DIR_CAN_LOG);
     request.filter = QStringLiteral("Orvex log file (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
+    // Nothing is replaced, so the dialog asks nothing.
+    request.confirmOverwrite = false;
     const QString chosen = GetSaveFileName(this, request);
     if (chosen.isEmpty()) {
         StopLogging();
         return;
     }
-    // As with a capture file, a file that exists is replaced.
+    // A file that exists keeps what it holds (an earlier drive, say): the new output follows it,
+    // on a line of its own.
     QFile file(chosen);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    bool ready = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (ready && !EndsWithLineEnd(chosen))
+        ready = file.write("\r\n") == 2 && file.flush();
+    if (!ready) {
         StopLogging();
         ShowMessageBox(this,
-                       QStringLiteral("The log file cannot be created:\r\n%1\r\n%2")
+                       QStringLiteral("The log file cannot be opened:\r\n%1\r\n%2")
                            .arg(QDir::toNativeSeparators(chosen), file.errorString()),
                        MsgKind::Error, MsgButtons::Ok);
         return;

@@ -284,12 +284,13 @@ TEST_F(OutputPageTest, LogToFileAppendsEverythingShownAsItArrives)
     page->LogToFile->click();
     EXPECT_TRUE(page->LogToFile->isChecked());
     EXPECT_EQ(page->LogFileName->text(), QDir::toNativeSeparators(files.next));
-    EXPECT_EQ(ReadFile(files.next), "");  // replaced, as a capture file is
+    EXPECT_EQ(ReadFile(files.next), "an older log\r\n");  // kept: the new lines follow it
+    EXPECT_EQ(files.replaceQuestions, 0);                   // nothing is replaced, nothing asked
     peer.Send("T1,5\rT2,");
     ASSERT_TRUE(MemoEndsWith("T2,"));
     peer.Send("6\r\n");
     ASSERT_TRUE(MemoEndsWith("T2,6\n"));
-    EXPECT_EQ(ReadFile(files.next), "T1,5\r\nT2,6\r\n");
+    EXPECT_EQ(ReadFile(files.next), "an older log\r\nT1,5\r\nT2,6\r\n");
 
     // The folder goes away: logging stops with the reason, the display goes on.
     QDir(FolderPath() + "/drive").removeRecursively();
@@ -303,6 +304,31 @@ TEST_F(OutputPageTest, LogToFileAppendsEverythingShownAsItArrives)
     ASSERT_TRUE(MemoEndsWith("T1,8\n"));
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(page->start_fms_output->text(), "STOP");
+}
+
+// An earlier drive's log that ended in the middle of a line: the new output starts a line of its
+// own, and a new file starts with the output.
+TEST_F(OutputPageTest, LogToFileStartsTheNewOutputOnALineOfItsOwn)
+{
+    ScriptedFiles files;
+    const std::pair<const char*, const char*> cases[] = {
+        {"T1,1\r\nT2,", "T1,1\r\nT2,\r\nT1,9\r\n"},
+        {"", "T1,9\r\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        files.next = FolderPath() + "/drive.txt";
+        WriteFile(files.next, before);
+        page->LogToFile->setChecked(false);
+        page->LogToFile->click();
+        ASSERT_TRUE(page->LogToFile->isChecked());
+        page->AppendOutput("T1,9\r\n");
+        EXPECT_EQ(ReadFile(files.next), after);
+    }
+    page->LogToFile->setChecked(false);
+    files.next = FolderPath() + "/new.txt";
+    page->LogToFile->click();
+    page->AppendOutput("T1,9\r\n");
+    EXPECT_EQ(ReadFile(files.next), "T1,9\r\n");
 }
 
 TEST_F(OutputPageTest, EnterPressesStartExceptInTheOdometerField)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -33,7 +34,16 @@ public:
     ScriptedFiles() { SetFileDialogResponder(this); }
     ~ScriptedFiles() override { SetFileDialogResponder(nullptr); }
     QString OpenFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
-    QString SaveFile(QWidget*, const FileDialogRequest& r) override { return Answer(r); }
+    QString SaveFile(QWidget*, const FileDialogRequest& r) override
+    {
+        const QString chosen = Answer(r);
+        if (r.confirmOverwrite && !chosen.isEmpty() && QFileInfo::exists(chosen)) {
+            ++replaceQuestions;
+            if (!replace)
+                return {};
+        }
+        return chosen;
+    }
     bool OpenUrl(const QUrl& url) override
     {
         urls.push_back(url);
@@ -44,6 +54,10 @@ public:
     std::function<void()> during;  // runs while a dialog is open
     std::vector<FileDialogRequest> requests;
     std::vector<QUrl> urls;  // the addresses opened in the browser
+    // The dialog's own question before a save replaces a file (the request asks for it and the
+    // file exists): counted, and answered with `replace`; after No the user cancels the dialog.
+    int replaceQuestions = 0;
+    bool replace = true;
 
 private:
     QString Answer(const FileDialogRequest& request)
