@@ -19,7 +19,6 @@ QString RunDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog:
         dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    // The program asks its own overwrite question where it wants one.
     if (!request.confirmOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -13,7 +13,9 @@ struct FileDialogRequest {
     QString fileName;       // suggested name (save)
     QString filter;         // for example "Orvex theme file (*.orx)"
     QString defaultSuffix;  // without the dot
-    bool confirmOverwrite = false;
+    // Save: the dialog asks before the chosen file is replaced. Off only where nothing is
+    // replaced or the program asks its own question, so that the user is asked once.
+    bool confirmOverwrite = true;
 };
 
 class FileDialogResponder {

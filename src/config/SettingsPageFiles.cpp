@@ -43,6 +43,8 @@ void SettingsPage::Button3Click()
     FileDialogRequest request = ThemeDialog(context_.settings->values.DIR_CONFIGURATION);
     request.fileName = QString::fromStdString(SuggestedConfigurationFileName(
         [](int upper) { return std::uniform_int_distribution<int>(0, upper)(generator); }));
+    // The question comes below, for the name the save completes, and only there.
+    request.confirmOverwrite = false;
     const QString chosen = GetSaveFileName(this, request);
     if (chosen.isEmpty())
         return;  // the suggested name has no folder to remember

@@ -10,7 +10,7 @@ MsgResult ScriptedMessages::Answer(QWidget*, const Message& message)
         answers_.pop_front();
         return answer;
     }
-    return message.buttons == MsgButtons::YesNo ? MsgResult::Yes : MsgResult::Ok;
+    return message.buttons == MsgButtons::YesNo ? yesNo : MsgResult::Ok;
 }
 
 QStringList ScriptedMessages::Texts() const

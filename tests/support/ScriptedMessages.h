@@ -14,9 +14,9 @@ public:
     ScriptedMessages() { SetMessageResponder(this); }
     ~ScriptedMessages() override { SetMessageResponder(nullptr); }
 
-    // The next boxes are answered with these, in order; after them, the first button
-    // (OK or Yes) is pressed.
+    // The next boxes are answered with these, in order; after them, OK or `yesNo` is pressed.
     void Queue(MsgResult answer) { answers_.push_back(answer); }
+    MsgResult yesNo = MsgResult::Yes;
 
     MsgResult Answer(QWidget* owner, const Message& message) override;
 
