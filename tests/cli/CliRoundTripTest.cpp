@@ -119,6 +119,18 @@ TEST_F(CliDeviceValuesTest, GetAndVerifyTakeValuesOutsideThePagesRulesAsTheDevic
     EXPECT_EQ(verify.err, OutsideWarning);
 }
 
+// JSON carries each of the device's bytes as the character of the same value.
+TEST_F(CliDeviceValuesTest, GetAsJsonCarriesTheDevicesBytes)
+{
+    sim::DeviceOptions options = Configured();
+    options.config.prefix = "caf\xE9";
+    Serve(options);
+    const CliRun get = Run({"get", "--port", Port(), "--json"});
+    EXPECT_EQ(get.exitCode, 0) << get.err;
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(get.out)).object();
+    EXPECT_EQ(object["prefix"].toString(), QString::fromUtf8("caf\xC3\xA9"));
+}
+
 TEST_F(CliDeviceValuesTest, GetAndVerifyWaitForTheEndOfTheDumpsLastLine)
 {
     sim::DeviceOptions options = Configured();
