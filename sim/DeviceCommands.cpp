@@ -17,7 +17,7 @@ void OrvexDevice::Execute(const Command& command, Clock::time_point now)
         if (mode_ != DeviceMode::Configuration)
             pending_ = stored_;
         mode_ = DeviceMode::Configuration;
-        Send(FormatDump(pending_, version_), now);
+        SendDump(now);
     } else if (name == "FMS") {
         mode_ = DeviceMode::Fms;
         Send("FMS Mode\r\n", now);

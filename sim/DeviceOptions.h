@@ -52,6 +52,10 @@ struct DeviceOptions {
 
     // Configuration commands answered with "Error" whatever their arguments.
     std::set<ConfigCommand> reject;
+    // The dump's last line cut after its "sfx,": 0 sends the dump whole; a positive time sends
+    // the rest of that line (its text and CR LF) this many milliseconds after the dump; a
+    // negative one never sends it, so the dump ends without its line end.
+    int dumpEndDelayMs = 0;
 
     std::vector<BootFault> bootFaults;
     // How long the bootloader waits for 0xC1 after "booting" before it starts the application.

@@ -121,6 +121,21 @@ std::string OrvexDevice::Poll(Clock::time_point now)
     return out;
 }
 
+void OrvexDevice::SendDump(Clock::time_point now)
+{
+    const std::string dump = FormatDump(pending_, version_);
+    const int late = options_.dumpEndDelayMs;
+    const std::size_t cut = dump.rfind("sfx,");
+    if (late == 0 || cut == std::string::npos) {
+        Send(dump, now);
+        return;
+    }
+    const std::size_t rest = cut + 4;
+    Send(std::string_view(dump).substr(0, rest), now);
+    lateDumpEnd_ = late > 0 ? dump.substr(rest) : std::string();
+    lateDumpEndAt_ = now + std::chrono::milliseconds(late);
+}
+
 void OrvexDevice::Send(std::string_view bytes, Clock::time_point now)
 {
     if (!options_.silent)
@@ -194,6 +209,10 @@ void OrvexDevice::Advance(Clock::time_point now)
 
 void OrvexDevice::AdvanceApplication(Clock::time_point now)
 {
+    if (!lateDumpEnd_.empty() && now >= lateDumpEndAt_) {
+        Send(lateDumpEnd_, now);
+        lateDumpEnd_.clear();
+    }
     const double dt = std::chrono::duration<double>(now - vehicleTime_).count();
     vehicleTime_ = now;
     vehicle_.Advance(dt, [this](const VehicleState& state, double step) {
@@ -299,6 +318,7 @@ void OrvexDevice::Restart(Clock::time_point now)
     commands_.Clear();
     stream_.Clear();
     pacedIn_.clear();
+    lateDumpEnd_.clear();
     announced_ = false;
     announceAt_ = now + BootAnnounceDelay;
 }

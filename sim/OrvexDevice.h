@@ -106,6 +106,7 @@ private:
     void StartFms(Clock::time_point now);
     void EnterLog(Clock::time_point now);
     void Send(std::string_view bytes, Clock::time_point now);
+    void SendDump(Clock::time_point now);
     void Record(std::string_view bytes, Clock::time_point now, bool heard);
     bool SpeedMatches(int speed) const { return speed <= 0 || speed == line_.Rate(); }
     bool Hears() const;
@@ -140,6 +141,9 @@ private:
     Clock::time_point vehicleTime_{};
 
     CommandReader commands_;
+    // The rest of a dump's last line, sent at lateDumpEndAt_ (DeviceOptions::dumpEndDelayMs).
+    std::string lateDumpEnd_;
+    Clock::time_point lateDumpEndAt_{};
     FrameSchedule frames_;
 
     StreamReceiver stream_;

@@ -149,6 +149,13 @@ LiveLines LiveDecodedLines(const Options& options, const Console& console);
 // Reads the device's configuration as "Get config" does, with Ctrl-C as its stop, and sends the
 // device back towards FMS Mode afterwards. Done with the whole dump, or how it failed.
 OperationResult ReadDeviceConfiguration(Session& session, std::string& dump);
+// The error line for a device's dump that has lines that could not be read, or "" when it has
+// none: nothing is `done` ("printed", "compared") from such a dump, since those settings are not
+// known.
+std::string UnreadDumpError(const ParsedConfigurationDump& parsed, std::string_view done);
+// Warns, when there are any, of the values read outside the Settings page's rules: they are used
+// as they stand.
+void WarnOfValuesOutsideTheRules(const ParsedConfigurationDump& parsed, const Console& console);
 // A configuration file as set and verify take it: readable, with every line present and
 // readable. ExitOk with the parsed file; otherwise the exit status after the error line, which
 // ends with `consequence` where the file itself is at fault ("nothing was sent").

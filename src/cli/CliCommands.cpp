@@ -9,6 +9,7 @@
 #include "cli/CliReportLine.h"
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationFile.h"
+#include "config/OutsideRules.h"
 #include "config/SettingsPageModel.h"
 #include "cli/Interrupt.h"
 #include "link/DeviceLink.h"
@@ -27,27 +28,33 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The device's texts are bytes: JSON carries each as the character of the same value.
+QString Bytes(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::string ConfigurationJson(const DeviceConfiguration& config)
 {
     QJsonArray frames;
     for (int k = 0; k < FrameCount; ++k)
         frames.append(QJsonObject{{"frame", k + 1},
                                   {"enabled", config.frameEnabled[k]},
-                                  {"repeatTime", Q(config.repeatTime[k])},
-                                  {"startDelay", Q(config.startDelay[k])}});
+                                  {"repeatTime", Bytes(config.repeatTime[k])},
+                                  {"startDelay", Bytes(config.startDelay[k])}});
     const QJsonObject object{
-        {"version", Q(config.version)},
+        {"version", Bytes(config.version)},
         {"uartRate", std::string(UartRateTexts[config.uartRateIndex]).c_str()},
         {"handshake", config.handshake},
         {"canRate", std::string(CanRateTexts[config.canRateIndex]).c_str()},
         {"autoBaud", config.autoBaud},
         {"frames", frames},
         {"mask", Q("00" + MaskHexDigits(config.mask))},
-        {"speedCalibration", Q(config.speedCalibration)},
-        {"fuelCalibration", Q(config.fuelCalibration)},
-        {"separator", Q(config.separator)},
-        {"prefix", Q(config.prefix)},
-        {"suffix", Q(config.suffix)},
+        {"speedCalibration", Bytes(config.speedCalibration)},
+        {"fuelCalibration", Bytes(config.fuelCalibration)},
+        {"separator", Bytes(config.separator)},
+        {"prefix", Bytes(config.prefix)},
+        {"suffix", Bytes(config.suffix)},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
 }
@@ -122,6 +129,26 @@ int RunDetect(const Options& options, const Console& console)
     return ExitOk;
 }
 
+std::string UnreadDumpError(const ParsedConfigurationDump& parsed, std::string_view done)
+{
+    if (parsed.unreadLines.empty())
+        return {};
+    std::string lines;
+    for (const UnreadLine& line : parsed.unreadLines)
+        lines += (lines.empty() ? "\"" : ", \"") + ShownConfigurationText(line.text) + "\"";
+    return "The device's configuration could not be read whole, so nothing was " +
+           std::string(done) + "; these lines could not be read: " + lines;
+}
+
+void WarnOfValuesOutsideTheRules(const ParsedConfigurationDump& parsed, const Console& console)
+{
+    const std::vector<OutsideRule> outside = OutsidePageRules(parsed);
+    if (!outside.empty())
+        ConsoleReport(console).Message(
+            std::string(OutsideRulesHeading) + ":\r\n" + OutsideRulesList(outside),
+            ReportKind::Warning);
+}
+
 OperationResult ReadDeviceConfiguration(Session& session, std::string& dump)
 {
     OperationRunner runner(&session.Link(), nullptr);
@@ -146,7 +173,6 @@ int RunGet(const Options& options, const Console& console)
     if (!session.Open(options, console))
         return ExitDevice;
     session.RestoreFmsMode();
-    ConsoleReport report(console);
     std::string dump;
     if (const OperationResult read = ReadDeviceConfiguration(session, dump); !read.Ok()) {
         const std::string message = session.FailureText(read);
@@ -159,12 +185,15 @@ int RunGet(const Options& options, const Console& console)
         r.SetVersionLine(parsed.version.value_or(""));
         r.outcome = Outcome::Done;
     });
+    // A line that could not be read would be printed as a value the device does not hold.
+    if (const std::string error = UnreadDumpError(parsed, "printed"); !error.empty()) {
+        console.Error(error);
+        NoteFailure(options, Outcome::NoAnswer, error);
+        return ExitDevice;
+    }
     DeviceConfiguration config = StartupConfiguration();
     ApplyConfigurationDump(parsed, config);
-    for (const std::string& message : parsed.messages)
-        report.Message(message, ReportKind::Warning);
-    if (const std::string unread = UnreadLinesMessage(parsed.unreadLines); !unread.empty())
-        report.Message(unread, ReportKind::Warning);
+    WarnOfValuesOutsideTheRules(parsed, console);
     const std::string text =
         options.json ? ConfigurationJson(config) : FormatConfigurationFile(config);
     if (options.output.isEmpty()) {
@@ -231,8 +260,7 @@ int RunSet(const Options& options, const Console& console)
     DeviceConfiguration config = StartupConfiguration();
     ApplyConfigurationDump(parsed, config);
     ConsoleReport report(console);
-    for (const std::string& message : parsed.messages)
-        report.Message(message, ReportKind::Warning);
+    WarnOfValuesOutsideTheRules(parsed, console);
 
     Session session;
     if (!session.Open(options, console))

@@ -20,13 +20,19 @@ QString Q(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The device's texts are bytes: JSON carries each as the character of the same value.
+QString Bytes(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 std::string DifferencesJson(const QString& file,
                             const std::vector<ConfigurationDifference>& differences)
 {
     QJsonArray list;
     for (const ConfigurationDifference& d : differences)
         list.append(QJsonObject{
-            {"setting", Q(d.setting)}, {"device", Q(d.device)}, {"file", Q(d.file)}});
+            {"setting", Q(d.setting)}, {"device", Bytes(d.device)}, {"file", Bytes(d.file)}});
     const QJsonObject object{
         {"file", file}, {"equal", differences.empty()}, {"differences", list}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
@@ -63,15 +69,17 @@ int RunVerify(const Options& options, const Console& console)
         NoteFailure(options, read.outcome, message);
         return ExitDevice;
     }
-    // The device's values as "Get config" puts them on the page.
+    // The device's values as "Get config" puts them on the page; a line that could not be read
+    // would compare a value the device does not hold.
     const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
+    if (const std::string error = UnreadDumpError(parsed, "compared"); !error.empty()) {
+        console.Error(error);
+        NoteFailure(options, Outcome::NoAnswer, error);
+        return ExitDevice;
+    }
     DeviceConfiguration device = StartupConfiguration();
     ApplyConfigurationDump(parsed, device);
-    ConsoleReport report(console);
-    for (const std::string& message : parsed.messages)
-        report.Message(message, ReportKind::Warning);
-    if (const std::string unread = UnreadLinesMessage(parsed.unreadLines); !unread.empty())
-        report.Message(unread, ReportKind::Warning);
+    WarnOfValuesOutsideTheRules(parsed, console);
 
     const std::vector<ConfigurationDifference> differences = CompareConfigurations(device, file);
     Note(options, [&](DeviceRecord& r) {

@@ -62,12 +62,9 @@ std::string SettingName(SettingId id)
     case SettingKind::AutoBaud: return "AutoBaud";
     case SettingKind::RepeatTime: return "Repeat time (" + frame() + ")";
     case SettingKind::StartDelay: return "Start delay (" + frame() + ")";
-    case SettingKind::MaskBox: {
-        // The hidden boxes are named by the bit a dump gives them.
-        const int dumpBit = id.index < 17 ? id.index : id.index - 4;
+    case SettingKind::MaskBox:
         return id.index < 17 ? "Frame mask (" + std::string(MaskCaptions[id.index]) + ")"
-                             : "Frame mask (reserved bit " + std::to_string(dumpBit) + ")";
-    }
+                             : "Frame mask (reserved bit " + std::to_string(id.index) + ")";
     case SettingKind::SpeedCalibration: return "Speed calibration";
     case SettingKind::FuelCalibration: return "Fuel consumption calibration";
     case SettingKind::Separator: return "Field separator";
@@ -115,13 +112,16 @@ std::vector<ConfigurationDifference> CompareConfigurations(const DeviceConfigura
     for (int box = 0; box < MaskBoxCount; ++box)
         compare({SettingKind::MaskBox, box}, device.mask[box] == loaded.mask[box],
                 OnOff(device.mask[box]), OnOff(loaded.mask[box]));
-    const auto calibration = [](std::string_view t) { return CalibrationRule(t).text; };
+    // The values as they stand, the rules' range or not: 2.5 is not 1.0.
+    const auto calibration = [](std::string_view t) {
+        return CalibrationValueText(t).value_or(std::string(t));
+    };
     text({SettingKind::SpeedCalibration}, device.speedCalibration, loaded.speedCalibration,
          calibration);
     text({SettingKind::FuelCalibration}, device.fuelCalibration, loaded.fuelCalibration,
          calibration);
     text({SettingKind::Separator}, device.separator, loaded.separator,
-         [](std::string_view t) { return SeparatorRule(t).text; });
+         [](std::string_view t) { return std::string(t); });
     text({SettingKind::Prefix}, device.prefix, loaded.prefix, DelimiterBytes);
     text({SettingKind::Suffix}, device.suffix, loaded.suffix, DelimiterBytes);
     return differences;

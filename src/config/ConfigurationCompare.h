@@ -1,8 +1,10 @@
 #pragma once
 // A device's configuration against a configuration file's, setting by setting, as the Settings
-// page reads both: the file's lines go through the same rules as a load does, and two values that
-// the device would store alike ("0010" and "10" as a start delay, "[NULL]" and an empty prefix)
-// are equal. A setting the file does not carry is no difference, as a load leaves it unchanged.
+// page reads both: the file's lines are read as a load reads them, and two values that the device
+// would store alike ("0010" and "10" as a start delay, "1.03" and "1.030000" as a calibration,
+// "[NULL]" and an empty prefix) are equal; values are compared as they stand, so a calibration of
+// 2.5 differs from 1.0 although the page's rules would take neither as the other. A setting the
+// file does not carry is no difference where a load leaves it unchanged.
 #include <string>
 #include <vector>
 

@@ -4,7 +4,6 @@
 
 #include "canmon/HexText.h"
 #include "config/EditingRules.h"
-#include "config/Utf8.h"
 
 namespace tv {
 
@@ -82,17 +81,17 @@ std::optional<std::array<std::string, FrameCount>> TenValues(std::string_view li
     return values;
 }
 
-std::optional<std::array<bool, DumpMaskBitCount>> MaskBits(std::string_view digits,
-                                                           ConfigurationTextKind kind)
+std::optional<std::array<bool, MaskBoxCount>> MaskBits(std::string_view digits,
+                                                       ConfigurationTextKind kind)
 {
-    std::array<bool, DumpMaskBitCount> bits{};
+    std::array<bool, MaskBoxCount> bits{};
     const bool hexadecimal = std::all_of(digits.begin(), digits.end(),
                                          [](char c) { return HexDigitValue(c) >= 0; });
     if (kind == ConfigurationTextKind::File && (digits.empty() || !hexadecimal))
         return std::nullopt;
     if (!hexadecimal)
         return bits;
-    for (int bit = 0; bit < DumpMaskBitCount; ++bit) {
+    for (int bit = 0; bit < MaskBoxCount; ++bit) {
         const std::size_t fromEnd = static_cast<std::size_t>(bit / 4);
         if (fromEnd >= digits.size())
             break;
@@ -102,53 +101,92 @@ std::optional<std::array<bool, DumpMaskBitCount>> MaskBits(std::string_view digi
     return bits;
 }
 
-// The separator character of a "spt," line, before its rule.
+// The separator of a "spt," line, as it stands.
 std::optional<std::string_view> SeparatorIn(std::string_view line, ConfigurationTextKind kind)
 {
     if (kind == ConfigurationTextKind::File) {
         constexpr std::string_view Open = "spt,[";
         if (line.size() <= Open.size() + 1 || !line.starts_with(Open) || !line.ends_with(']'))
             return std::nullopt;
-        const std::string_view inside = line.substr(Open.size(), line.size() - Open.size() - 1);
-        if (Utf8CharLength(inside, 0) != inside.size())
-            return std::nullopt;
-        return inside;
+        return line.substr(Open.size(), line.size() - Open.size() - 1);
     }
     const std::size_t bracket = line.find('[');
     if (bracket == std::string_view::npos || bracket + 1 >= line.size())
         return std::nullopt;
-    return line.substr(bracket + 1, Utf8CharLength(line, bracket + 1));
+    return line.substr(bracket + 1, 1);
 }
 
-std::optional<std::string_view> FindLine(std::string_view text, std::string_view key,
-                                         ConfigurationTextKind kind)
+// A calibration value: in the rule's form when the rule takes it, else as it stands.
+std::string CalibrationAsRead(std::string_view text)
 {
-    return kind == ConfigurationTextKind::File ? FindConfigurationFileLine(text, key)
-                                               : FindConfigurationLine(text, key);
+    const RuleTextResult rule = CalibrationRule(text);
+    return rule.message ? std::string(text) : rule.text;
+}
+
+// A key's line, and whether its CR LF came.
+struct FoundLine {
+    std::string_view text;
+    bool ended = true;
+};
+
+std::optional<FoundLine> FindLine(std::string_view text, std::string_view key,
+                                  ConfigurationTextKind kind)
+{
+    if (key.empty())
+        return std::nullopt;
+    if (kind == ConfigurationTextKind::DeviceDump) {
+        const std::size_t start = text.find(key);
+        if (start == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t end = text.find(LineEnd, start);
+        if (end == std::string_view::npos)
+            return FoundLine{text.substr(start), false};
+        return FoundLine{text.substr(start, end - start), true};
+    }
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find(LineEnd, start);
+        const std::size_t length = end == std::string_view::npos ? end : end - start;
+        const std::string_view line = text.substr(start, length);
+        if (line.starts_with(key))
+            return FoundLine{line, end != std::string_view::npos};
+        if (end == std::string_view::npos)
+            break;
+        start = end + LineEnd.size();
+    }
+    return std::nullopt;
 }
 
 ParsedConfigurationDump Parse(std::string_view text, ConfigurationTextKind kind)
 {
     ParsedConfigurationDump result;
-    const auto line = [&](std::string_view key) { return FindLine(text, key, kind); };
     const auto unread = [&](std::string_view key, std::string_view whole) {
         result.unreadLines.push_back({std::string(key), std::string(whole)});
     };
-    const auto byRule = [&](const RuleTextResult& rule) {
-        if (rule.message && std::find(result.messages.begin(), result.messages.end(),
-                                      *rule.message) == result.messages.end())
-            result.messages.emplace_back(*rule.message);
-        return rule.text;
+    // A line without its CR LF is named and sets nothing.
+    const auto line = [&](std::string_view key) -> std::optional<std::string_view> {
+        const std::optional<FoundLine> found = FindLine(text, key, kind);
+        if (!found)
+            return std::nullopt;
+        if (!found->ended) {
+            unread(key, found->text);
+            return std::nullopt;
+        }
+        return found->text;
     };
 
-    if (const auto found = line("ver,"))
-        result.version = std::string(*found);
-    else if (kind == ConfigurationTextKind::DeviceDump &&
-             text.find("ver,") != std::string_view::npos)
-        result.version = std::string();
+    if (const auto found = FindLine(text, "ver,", kind)) {
+        result.version = found->ended ? std::string(found->text) : std::string();
+        if (!found->ended)
+            unread("ver,", found->text);
+    }
 
+    // Step 1 unchecks the flag; only a line that could not be read leaves it as it was.
     const auto rates = [&](std::string_view key, const auto& texts, std::optional<bool>& flag,
                            std::optional<int>& index) {
+        if (!FindLine(text, key, kind)) {
+            flag = false;
+            return;
+        }
         const auto found = line(key);
         if (!found)
             return;
@@ -199,8 +237,8 @@ ParsedConfigurationDump Parse(std::string_view text, ConfigurationTextKind kind)
             comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         if (comma != std::string_view::npos && IsDecimalNumberText(speed) &&
             IsDecimalNumberText(fuel)) {
-            result.speedCalibration = byRule(CalibrationRule(speed));
-            result.fuelCalibration = byRule(CalibrationRule(fuel));
+            result.speedCalibration = CalibrationAsRead(speed);
+            result.fuelCalibration = CalibrationAsRead(fuel);
             ++result.readLines;
         } else {
             unread("calib,", *found);
@@ -209,7 +247,7 @@ ParsedConfigurationDump Parse(std::string_view text, ConfigurationTextKind kind)
 
     if (const auto found = line("spt,")) {
         if (const auto separator = SeparatorIn(*found, kind)) {
-            result.separator = byRule(SeparatorRule(*separator));
+            result.separator = std::string(*separator);
             ++result.readLines;
         } else {
             unread("spt,", *found);
@@ -269,24 +307,28 @@ ParsedConfigurationDump ParseConfigurationFile(std::string_view text)
     return Parse(text, ConfigurationTextKind::File);
 }
 
+std::string ShownConfigurationText(std::string_view text)
+{
+    constexpr std::size_t ShownBytes = 60;
+    std::string shown;
+    for (char c : text.substr(0, ShownBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x20 || (byte >= 0x7F && byte < 0xA0) ? '?' : c;
+    }
+    if (text.size() > ShownBytes)
+        shown += "...";
+    return shown;
+}
+
 std::string UnreadLinesMessage(const std::vector<UnreadLine>& lines)
 {
     if (lines.empty())
         return {};
-    constexpr std::size_t ShownCharacters = 60;
     std::string message =
         "These lines of the configuration could not be read; the settings they hold were left "
         "unchanged:";
-    for (const UnreadLine& line : lines) {
-        message += "\r\n";
-        const std::string_view shown = Utf8Prefix(line.text, ShownCharacters);
-        for (char c : shown) {
-            const auto byte = static_cast<unsigned char>(c);
-            message += byte < 0x20 || byte == 0x7F ? '?' : c;
-        }
-        if (shown.size() < line.text.size())
-            message += "...";
-    }
+    for (const UnreadLine& line : lines)
+        message += "\r\n" + ShownConfigurationText(line.text);
     return message;
 }
 

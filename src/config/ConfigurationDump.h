@@ -2,24 +2,26 @@
 // Reading a configuration text (the device's dump, or a configuration file) into page values.
 //
 // The dump: a line for key K runs from the first occurrence of K anywhere in the text up to, not
-// including, the first CR LF after it; without such a CR LF the line is skipped. A file: the same,
-// but K counts only where a line starts, so that a text that merely mentions a key sets nothing.
-// Matching is case-sensitive.
+// including, the first CR LF after it. A file: the same, but K counts only where a line starts, so
+// that a text that merely mentions a key sets nothing. Matching is case-sensitive. A line whose
+// CR LF never came is a line that could not be read.
 //
 // A line is read whole or not at all: a line the page cannot take in full sets nothing and is
-// listed in `unreadLines`, so that the one message naming those lines is true. Decided here:
+// listed in `unreadLines`, so that the one message naming those lines is true. The texts are bytes,
+// as the device sends them. Values are taken as read, never replaced: a value the page's rules
+// would refuse is kept as it stands (OutsidePageRules, OutsideRules.h, names it). Decided here:
 //  - "sbaud" / "cbaud": a dump's line selects the last known rate that occurs in it and takes its
 //    flag from a ",1" / ",0" end (off without one); a file's line is exactly the key, ",", a known
-//    rate, and ",0", ",1" or nothing. Without a known rate the line is unread, and Handshake or
-//    AutoBaud keeps its state.
+//    rate, and ",0", ",1" or nothing. Without a known rate the line is unread.
 //  - "sint," / "soff,": exactly ten comma-separated integer texts (EditingRules.h). A repeat time
-//    is set as the repeat-time rule leaves it (a negative one as "0"); start delays as they stand.
-//  - "mask,": in a dump, a character that is not hexadecimal unchecks the twenty boxes; in a file
-//    such a mask, or an empty one, is unread.
-//  - "calib,": exactly two decimal numbers, each set as the calibration rule leaves it (a value
-//    outside 0.000001 … 1.999999 as "1.000000").
-//  - "spt,": a dump's separator is the UTF-8 character after the first "["; a file's line is
-//    exactly "spt,[", one character, "]". Set as the separator rule leaves it.
+//    is set as the repeat-time rule leaves it (a negative one as "0", which the device would refuse
+//    with the whole line); start delays as they stand.
+//  - "mask,": all 24 bits, bit n to CheckBox(11 + n). In a dump, a character that is not
+//    hexadecimal unchecks all 24 boxes; in a file such a mask, or an empty one, is unread.
+//  - "calib,": exactly two decimal numbers; one the calibration rule takes is set in the rule's
+//    form ("0.5" as "0.500000"), one it refuses as it stands.
+//  - "spt,": a dump's separator is the byte after the first "["; a file's line is "spt,[", one or
+//    more bytes, "]".
 //  - "pfx," / "sfx,": any text.
 #include <array>
 #include <optional>
@@ -55,8 +57,8 @@ struct ParsedConfigurationDump {
     // when there is none (the field's content is then not relied on).
     std::optional<std::string> version;
     // Steps 1 and 3: Handshake (CheckBox35), then the UART rate button that ends checked
-    // (RadioButton9 + index). Both nullopt when no UART line was read: Handshake is unchecked
-    // only by a line that says so.
+    // (RadioButton9 + index). Step 1 unchecks Handshake, so without a UART line it is false and
+    // the rate nullopt; a UART line that could not be read leaves both nullopt (unchanged).
     std::optional<bool> handshake;
     std::optional<int> uartRateIndex;
     // Steps 1 and 4: the same for AutoBaud (CheckBox37) and the CAN rate (RadioButton1 + index);
@@ -66,8 +68,8 @@ struct ParsedConfigurationDump {
     // Steps 5 and 6: Edit1 … Edit10, then Edit11 … Edit20.
     std::array<std::optional<std::string>, FrameCount> repeatTimes;
     std::array<std::optional<std::string>, FrameCount> startDelays;
-    // Step 7: the new state of dump bits 0 … 19 (boxes by MaskBoxOfDumpBit); nullopt: no line.
-    std::optional<std::array<bool, DumpMaskBitCount>> maskBits;
+    // Step 7: the new state of mask bits 0 … 23, bit n in CheckBox(11 + n); nullopt: no line.
+    std::optional<std::array<bool, MaskBoxCount>> maskBits;
     // Step 8: LabeledEdit5, then LabeledEdit6.
     std::optional<std::string> speedCalibration;
     std::optional<std::string> fuelCalibration;
@@ -81,9 +83,6 @@ struct ParsedConfigurationDump {
     std::vector<UnreadLine> unreadLines;  // in the order above
     // Lines read, the version line aside: a file with none is no configuration file.
     int readLines = 0;
-    // The editing rules' messages for read values that they replaced, each once, in order; the
-    // page shows them (kind error, button OK) as the rules do.
-    std::vector<std::string> messages;
 
     bool operator==(const ParsedConfigurationDump&) const = default;
 };
@@ -92,7 +91,11 @@ ParsedConfigurationDump ParseConfigurationDump(std::string_view text);
 ParsedConfigurationDump ParseConfigurationFile(std::string_view text);
 
 // The one message that names the unread lines (kind warning), or "" when there are none. Long or
-// unprintable lines are shortened and shown safely.
+// unprintable lines are shortened and shown safely (ShownConfigurationText).
 std::string UnreadLinesMessage(const std::vector<UnreadLine>& lines);
+// A device's or a file's text as a message shows it: its first 60 bytes, then "..." when there is
+// more; control bytes (C0, DEL and C1) as "?". Other bytes stay as they are (Latin-1 in the
+// window).
+std::string ShownConfigurationText(std::string_view text);
 
 }  // namespace tv

@@ -8,7 +8,6 @@ namespace tv {
 
 inline constexpr int FrameCount = 10;
 inline constexpr int MaskBoxCount = 24;  // CheckBox11 … CheckBox34
-inline constexpr int DumpMaskBitCount = 20;
 
 // The rate buttons in their order: RadioButton1 … RadioButton8 and RadioButton9 … RadioButton15.
 inline constexpr std::array<std::string_view, 8> CanRateTexts = {
@@ -25,8 +24,11 @@ struct DeviceConfiguration {
     bool autoBaud = false;   // CheckBox37
     int uartRateIndex = 6;   // RadioButton9 + index
     bool handshake = false;  // CheckBox35
-    // Index = bit of the written mask = box number - 11 (CheckBox11 … CheckBox34).
+    // Index = bit of the mask = box number - 11 (CheckBox11 … CheckBox34), read and written
+    // alike: the hidden boxes of bits 17 … 23 give the device back the reserved bits it reported.
     std::array<bool, MaskBoxCount> mask{};
+    // The texts are the device's bytes (8-bit, never re-encoded); the window shows them as
+    // Latin-1.
     std::string speedCalibration;  // LabeledEdit5
     std::string fuelCalibration;   // LabeledEdit6
     std::string separator;         // LabeledEdit1
@@ -50,12 +52,5 @@ inline bool FrameMaskGroupEnabled(const DeviceConfiguration& config)
 
 // The repeat time a frame gets when its box is ticked with no usable time: "2", "5" or "10".
 std::string_view FrameDefaultRepeatTime(int k);
-
-// The mask box (index into DeviceConfiguration::mask) that bit 0 … 19 of a dump's mask sets:
-// bits 0 … 16 are the visible boxes, bits 17 … 19 the hidden CheckBox32 … CheckBox34.
-constexpr int MaskBoxOfDumpBit(int bit)
-{
-    return bit < 17 ? bit : bit + 4;
-}
 
 }  // namespace tv

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "config/DeviceConfiguration.h"
-#include "config/Utf8.h"
 
 namespace tv {
 
@@ -171,13 +170,12 @@ RuleTextResult SeparatorRule(std::string_view text)
 {
     if (text.empty())
         return {",", std::nullopt};
-    const std::string_view first = Utf8Prefix(text, 1);
-    const auto byte = static_cast<unsigned char>(first[0]);
-    if (first.size() != 1 || byte >= 0x80 || byte == '\0' || byte == '\r' || byte == '\n')
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (byte >= 0x80 || byte == '\0' || byte == '\r' || byte == '\n')
         return {",", SeparatorByteMessage};
-    if (first.size() == text.size())
+    if (text.size() == 1)
         return {std::string(text), std::nullopt};
-    return {std::string(first), SeparatorMessage};
+    return {std::string(text.substr(0, 1)), SeparatorMessage};
 }
 
 bool IsDecimalNumberText(std::string_view text)
@@ -185,16 +183,36 @@ bool IsDecimalNumberText(std::string_view text)
     return ParseDecimal(text).has_value();
 }
 
+namespace {
+
+std::string SixDecimals(bool negative, std::int64_t millionths)
+{
+    const std::string fraction = std::to_string(millionths % 1000000);
+    return std::string(negative && millionths > 0 ? "-" : "") +
+           std::to_string(millionths / 1000000) + "." + std::string(6 - fraction.size(), '0') +
+           fraction;
+}
+
+}  // namespace
+
 RuleTextResult CalibrationRule(std::string_view text)
 {
     const DecimalDigits number = ParseDecimal(text).value_or(DecimalDigits{});
     const std::optional<std::int64_t> value = Millionths(number);
     if (number.negative || !value || *value < CalibrationMinimum || *value > CalibrationMaximum)
         return {"1.000000", CalibrationMessage};
-    std::string fraction = std::to_string(*value % 1000000);
-    return {std::to_string(*value / 1000000) + "." + std::string(6 - fraction.size(), '0') +
-                fraction,
-            std::nullopt};
+    return {SixDecimals(false, *value), std::nullopt};
+}
+
+std::optional<std::string> CalibrationValueText(std::string_view text)
+{
+    const std::optional<DecimalDigits> number = ParseDecimal(text);
+    if (!number)
+        return std::nullopt;
+    const std::optional<std::int64_t> value = Millionths(*number);
+    if (!value)
+        return std::nullopt;
+    return SixDecimals(number->negative, *value);
 }
 
 std::array<RepeatTimeRuleResult, 2> CheckGroup1Click(std::string_view edit1, std::string_view edit2)

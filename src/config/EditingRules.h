@@ -63,9 +63,9 @@ struct RuleTextResult {
     std::optional<std::string_view> message;
 };
 
-// Field-separator rule (LabeledEdit1EditingDone). Characters are UTF-8 characters. The device
-// takes one byte, so a first character outside ASCII (or a NUL, CR or LF, which would cut the
-// line that carries it) becomes "," with SeparatorByteMessage.
+// Field-separator rule (LabeledEdit1EditingDone). A character is a byte, as the device's texts
+// are. A first byte outside ASCII (or a NUL, CR or LF, which would cut the line that carries it)
+// becomes "," with SeparatorByteMessage.
 RuleTextResult SeparatorRule(std::string_view text);
 
 // A decimal number: an optional sign, digits with an optional "." and fraction (".5" and "5." are
@@ -77,6 +77,9 @@ bool IsDecimalNumberText(std::string_view text);
 // itself, half away from zero (so 0.0000005 gives 0.000001), never through a binary double. At most
 // one message.
 RuleTextResult CalibrationRule(std::string_view text);
+// The "%1.6f" form of a decimal number below 10 in magnitude, rounded as the rule rounds, whatever
+// the rule's range; nullopt for any other text.
+std::optional<std::string> CalibrationValueText(std::string_view text);
 
 // CheckGroup1Click: the repeat-time rule of Edit1, then that of Edit2. Edit1's chain never touches
 // Edit2, so both results can be computed from the texts before the click; apply them in order.

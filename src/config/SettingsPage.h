@@ -1,7 +1,9 @@
 #pragma once
 // The "Settings" page: the device's configuration, shown and edited in its controls.
+#include <QHash>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "config/DeviceConfiguration.h"
@@ -61,10 +63,11 @@ public:
     // commands of an upload.
     bool serialBaudChanged = false;
 
-    // The configuration the controls hold.
+    // The configuration the controls hold, as the device's bytes.
     DeviceConfiguration Configuration() const;
     // Sets the controls from a read configuration text, in the reading order, each change running
-    // its control's rules; then shows the messages of the rules that replaced a read value.
+    // its control's rules. A value the page's rules would refuse is set as read, marked, and kept
+    // by its editing rule until the user changes it; a warning names such values.
     void ApplyConfiguration(const ParsedConfigurationDump& parsed);
 
     void Button1Click();  // Get config from device
@@ -73,8 +76,9 @@ public:
     void Button2Click();  // Load configuration file
     void Button5Click();  // Default configuration
     void CheckGroup1Click();
-    // "Compare with file...": marks every control whose value differs from a chosen file, and
-    // says how many do. Needs the device's configuration on the page (a Get config).
+    // "Compare with file...": marks every control whose value, as the device reported it at the
+    // last Get config, differs from a chosen file, and says how many do. Needs that report: a
+    // Get config with no load, default configuration or Set config since.
     void CompareWithFileClick();
     // The controls marked by the last comparison, in the order of the file's lines.
     const std::vector<QWidget*>& ComparisonMarks() const { return marked_; }
@@ -102,12 +106,26 @@ private:
     // A chosen file's folder becomes DIR_CONFIGURATION when it is long enough to be remembered.
     void RememberConfigurationFolder(const QString& path);
 
+    // False, after saying which, when a text control holds a character the device cannot take.
+    bool DeviceTakesTheTexts();
+    // The editing rule of an edit whose value was read outside the page's rules runs only once
+    // the user has changed it.
+    bool HoldsValueAsRead(const QLineEdit* edit) const;
+    void ForgetValuesAsRead();
+
     QString lastLoadedFile_;
-    // The controls hold what the device reported (a Get config, and no load or default since).
-    bool holdsDeviceConfiguration_ = false;
+    // What the device reported at the last Get config, while the page has not been replaced by a
+    // load or the default configuration since; outdated once a Set config has written to it.
+    std::optional<DeviceConfiguration> deviceReport_;
+    bool deviceReportOutdated_ = false;
+    // Values read outside the page's rules, by their edit, as read.
+    QHash<const QLineEdit*, QString> valuesAsRead_;
     std::vector<QWidget*> marked_;
     void ClearComparisonMarks();
-    QWidget* ControlOf(const SettingId& id) const;
+    QWidget* ControlOf(const SettingId& id, const DeviceConfiguration& shown) const;
+    // A control's marks (differs from a file, read outside the rules): its colour and tip.
+    void ShowMarks(QWidget* control);
+    void MarkValueAsRead(QLineEdit* edit);
 
     QWidget* BuildFrames();
     QWidget* BuildRates();

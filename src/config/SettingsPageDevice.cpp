@@ -7,6 +7,7 @@
 #include "app/Messages.h"
 #include "app/ProgramContext.h"
 #include "config/ConfigurationDump.h"
+#include "config/DeviceText.h"
 #include "config/SettingsPage.h"
 #include "link/DeviceLink.h"
 #include "link/OperationRunner.h"
@@ -36,7 +37,8 @@ void SettingsPage::Button1Click()
     ClearComparisonMarks();
     if (!RequireOpenPort())
         return;
-    holdsDeviceConfiguration_ = false;
+    deviceReport_.reset();
+    deviceReportOutdated_ = false;
     LabeledEdit7->clear();
     ShowResult(this, context_.runner->Run("Get config", Stoppable::Yes,
                                           [this] { return GetConfigFromDevice(); }));
@@ -51,23 +53,28 @@ OperationResult SettingsPage::GetConfigFromDevice()
         return result;
     const ParsedConfigurationDump parsed = ParseConfigurationDump(dump);
     ApplyConfiguration(parsed);
-    holdsDeviceConfiguration_ = true;
+    // A line that could not be read leaves a control that does not show the device's value.
+    if (parsed.unreadLines.empty())
+        deviceReport_ = Configuration();
     const std::string unread = UnreadLinesMessage(parsed.unreadLines);
     if (!unread.empty())
-        ShowMessageBox(this, QString::fromStdString(unread), MsgKind::Warning, MsgButtons::Ok);
+        ShowMessageBox(this, DeviceText(unread), MsgKind::Warning, MsgButtons::Ok);
     Q_EMIT ConfigurationRead(LabeledEdit7->text());
     return OperationResult::Done();
 }
 
 void SettingsPage::Button4Click()
 {
-    if (!RequireOpenPort())
+    if (!RequireOpenPort() || !DeviceTakesTheTexts())
         return;
     // The write reports its own messages, before the rate question that may follow.
     const OperationResult result = context_.runner->Run(
         "Set config", Stoppable::No, [this] { return SetConfigToDevice(); });
     if (result.outcome == Outcome::Busy)
         ShowResult(this, result);
+    // Whatever reached the device may have changed it since it was read.
+    else if (result.outcome != Outcome::NoAnswer)
+        deviceReportOutdated_ = true;
 }
 
 OperationResult SettingsPage::SetConfigToDevice()

@@ -10,6 +10,7 @@
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationFile.h"
 #include "config/ConfigurationWriter.h"
+#include "config/DeviceText.h"
 #include "config/SettingsPage.h"
 #include "link/Delay.h"
 
@@ -39,6 +40,8 @@ void SettingsPage::RememberConfigurationFolder(const QString& path)
 
 void SettingsPage::Button3Click()
 {
+    if (!DeviceTakesTheTexts())
+        return;
     static std::mt19937 generator{std::random_device{}()};
     FileDialogRequest request = ThemeDialog(context_.settings->values.DIR_CONFIGURATION);
     request.fileName = QString::fromStdString(SuggestedConfigurationFileName(
@@ -90,13 +93,13 @@ void SettingsPage::Button2Click()
             return;  // as after a failed read: the remembered folder stays too
         }
         ClearComparisonMarks();
-        holdsDeviceConfiguration_ = false;
+        deviceReport_.reset();
         ApplyConfiguration(parsed);
         LabeledEdit7->clear();
         context_.stop_WaitState();
         const std::string unread = UnreadLinesMessage(parsed.unreadLines);
         if (!unread.empty())
-            ShowMessageBox(this, QString::fromStdString(unread), MsgKind::Warning, MsgButtons::Ok);
+            ShowMessageBox(this, DeviceText(unread), MsgKind::Warning, MsgButtons::Ok);
     }
     // The dialog keeps its last file: a cancelled dialog stores that file's folder again.
     RememberConfigurationFolder(lastLoadedFile_);

@@ -99,11 +99,8 @@ void ApplyConfigurationDump(const ParsedConfigurationDump& parsed, DeviceConfigu
         if (parsed.startDelays[Index(k)])
             config.startDelay[Index(k)] = *parsed.startDelays[Index(k)];
     }
-    if (parsed.maskBits) {
-        for (int bit = 0; bit < DumpMaskBitCount; ++bit)
-            config.mask[static_cast<std::size_t>(MaskBoxOfDumpBit(bit))] =
-                (*parsed.maskBits)[static_cast<std::size_t>(bit)];
-    }
+    if (parsed.maskBits)
+        config.mask = *parsed.maskBits;
     if (parsed.speedCalibration)
         config.speedCalibration = *parsed.speedCalibration;
     if (parsed.fuelCalibration)

@@ -9,7 +9,9 @@
 
 #include "app/Messages.h"
 #include "config/ConfigurationDump.h"
+#include "config/DeviceText.h"
 #include "config/EditingRules.h"
+#include "config/OutsideRules.h"
 #include "config/SettingsPage.h"
 
 namespace tv {
@@ -18,10 +20,16 @@ namespace {
 
 std::string Std(const QString& text)
 {
-    return text.toStdString();
+    return DeviceBytes(text);
 }
 
 QString Qt(std::string_view text)
+{
+    return DeviceText(text);
+}
+
+// The rules' own messages are the program's texts.
+QString ProgramText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -50,6 +58,8 @@ void SettingsPage::ConnectRules()
             [this] { CalibrationEditingDone(LabeledEdit5); });
     connect(LabeledEdit6, &QLineEdit::editingFinished, this,
             [this] { CalibrationEditingDone(LabeledEdit6); });
+    for (QLineEdit* edit : {LabeledEdit1, LabeledEdit5, LabeledEdit6})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { MarkValueAsRead(edit); });
     // A click anywhere on the frame-mask group, its boxes included.
     CheckGroup1->installEventFilter(this);
     for (QCheckBox* box : MaskBox)
@@ -98,18 +108,63 @@ void SettingsPage::StartDelayEditingDone(int k)
 
 void SettingsPage::LabeledEdit1EditingDone()
 {
+    if (HoldsValueAsRead(LabeledEdit1))
+        return;
     const RuleTextResult result = SeparatorRule(Std(LabeledEdit1->text()));
     if (result.message)
-        ShowMessageBox(this, Qt(*result.message), MsgKind::Error, MsgButtons::Ok);
+        ShowMessageBox(this, ProgramText(*result.message), MsgKind::Error, MsgButtons::Ok);
     SetText(LabeledEdit1, result.text);
 }
 
 void SettingsPage::CalibrationEditingDone(QLineEdit* edit)
 {
+    if (HoldsValueAsRead(edit))
+        return;
     const RuleTextResult result = CalibrationRule(Std(edit->text()));
     if (result.message)
-        ShowMessageBox(this, Qt(*result.message), MsgKind::Error, MsgButtons::Ok);
+        ShowMessageBox(this, ProgramText(*result.message), MsgKind::Error, MsgButtons::Ok);
     SetText(edit, result.text);
+}
+
+bool SettingsPage::HoldsValueAsRead(const QLineEdit* edit) const
+{
+    const auto found = valuesAsRead_.constFind(edit);
+    return found != valuesAsRead_.constEnd() && *found == edit->text();
+}
+
+void SettingsPage::ForgetValuesAsRead()
+{
+    valuesAsRead_.clear();
+    for (QLineEdit* edit : {LabeledEdit1, LabeledEdit5, LabeledEdit6})
+        MarkValueAsRead(edit);
+}
+
+bool SettingsPage::DeviceTakesTheTexts()
+{
+    QString lines;
+    const auto check = [&](const QLineEdit* edit, SettingId id) {
+        const QString found = CharactersTheDeviceCannotTake(edit->text());
+        if (!found.isEmpty())
+            lines += QString::fromStdString(SettingName(id)) + QStringLiteral(": ") + found +
+                     QStringLiteral("\r\n");
+    };
+    for (int i = 0; i < FrameCount; ++i)
+        check(RepeatTime[i], {SettingKind::RepeatTime, i});
+    for (int i = 0; i < FrameCount; ++i)
+        check(StartDelay[i], {SettingKind::StartDelay, i});
+    check(LabeledEdit5, {SettingKind::SpeedCalibration});
+    check(LabeledEdit6, {SettingKind::FuelCalibration});
+    check(LabeledEdit1, {SettingKind::Separator});
+    check(LabeledEdit2, {SettingKind::Prefix});
+    check(LabeledEdit3, {SettingKind::Suffix});
+    if (lines.isEmpty())
+        return true;
+    ShowMessageBox(this,
+                   QStringLiteral("The device cannot take these characters: its texts are 8-bit "
+                                  "(Latin-1).\r\n") +
+                       lines + QStringLiteral("Change them, then try again."),
+                   MsgKind::Error, MsgButtons::Ok);
+    return false;
 }
 
 void SettingsPage::CheckGroup1Click()
@@ -124,7 +179,8 @@ void SettingsPage::Button5Click()
 {
     // The page no longer shows the device's configuration.
     ClearComparisonMarks();
-    holdsDeviceConfiguration_ = false;
+    deviceReport_.reset();
+    ForgetValuesAsRead();
     SetText(RepeatTime[0], "2");
     FrameBox[0]->setChecked(true);
     for (int k = 2; k <= FrameCount; ++k) {
@@ -149,6 +205,13 @@ void SettingsPage::Button5Click()
 
 void SettingsPage::ApplyConfiguration(const ParsedConfigurationDump& parsed)
 {
+    // A value read now replaces the one read before.
+    if (parsed.separator)
+        valuesAsRead_.remove(LabeledEdit1);
+    if (parsed.speedCalibration)
+        valuesAsRead_.remove(LabeledEdit5);
+    if (parsed.fuelCalibration)
+        valuesAsRead_.remove(LabeledEdit6);
     if (parsed.version)
         SetText(LabeledEdit7, *parsed.version);
     if (parsed.handshake)
@@ -166,8 +229,8 @@ void SettingsPage::ApplyConfiguration(const ParsedConfigurationDump& parsed)
         if (parsed.startDelays[i])
             SetText(StartDelay[i], *parsed.startDelays[i]);
     if (parsed.maskBits)
-        for (int bit = 0; bit < DumpMaskBitCount; ++bit)
-            MaskBox[MaskBoxOfDumpBit(bit)]->setChecked((*parsed.maskBits)[bit]);
+        for (int bit = 0; bit < MaskBoxCount; ++bit)
+            MaskBox[bit]->setChecked((*parsed.maskBits)[bit]);
     if (parsed.speedCalibration)
         SetText(LabeledEdit5, *parsed.speedCalibration);
     if (parsed.fuelCalibration)
@@ -181,8 +244,23 @@ void SettingsPage::ApplyConfiguration(const ParsedConfigurationDump& parsed)
     for (int k = 1; k <= FrameCount; ++k)
         if (const std::optional<bool> on = FrameEnabledFromRepeatTime(Std(RepeatTime[k - 1]->text())))
             FrameBox[k - 1]->setChecked(*on);
-    for (const std::string& message : parsed.messages)
-        ShowMessageBox(this, Qt(message), MsgKind::Error, MsgButtons::Ok);
+
+    // What the rules would refuse stays as read, marked, until the user changes it.
+    const std::vector<OutsideRule> outside = OutsidePageRules(parsed);
+    for (const OutsideRule& value : outside) {
+        QLineEdit* edit = value.id.kind == SettingKind::Separator          ? LabeledEdit1
+                          : value.id.kind == SettingKind::SpeedCalibration ? LabeledEdit5
+                                                                           : LabeledEdit6;
+        valuesAsRead_.insert(edit, Qt(value.value));
+        MarkValueAsRead(edit);
+    }
+    if (!outside.empty())
+        ShowMessageBox(this,
+                       ProgramText(OutsideRulesHeading) +
+                           QStringLiteral(". They are marked on the page, and written back "
+                                          "unchanged unless you change them:\r\n") +
+                           Qt(OutsideRulesList(outside)),
+                       MsgKind::Warning, MsgButtons::Ok);
 }
 
 DeviceConfiguration SettingsPage::Configuration() const

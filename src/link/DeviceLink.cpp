@@ -175,7 +175,8 @@ void DeviceLink::Pause(int ms)
     ThrowIfLost();
 }
 
-int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool readPortItself)
+int DeviceLink::Wait(const std::function<bool(std::string_view reply)>& done, int timeoutMs,
+                     bool clear, bool readPortItself)
 {
     ThrowIfLost();
     ReplyTicksLeft = timeoutMs / 100;
@@ -190,7 +191,7 @@ int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool rea
         ThrowIfLost();
         if (readPortItself)
             ReplyBuffer += ComPort1.Read(PumpReadLimit);
-        if (ContainsToken(ReplyBuffer, token)) {
+        if (done(ReplyBuffer)) {
             result = 1;
             if (!clear)
                 Pause(100);
@@ -202,14 +203,29 @@ int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool rea
     return result;
 }
 
+namespace {
+
+std::function<bool(std::string_view)> Holds(std::string_view token)
+{
+    return [token](std::string_view reply) { return ContainsToken(reply, token); };
+}
+
+}  // namespace
+
 int DeviceLink::WaitForReply(std::string_view token, int timeoutMs)
 {
-    return Wait(token, timeoutMs, false, false);
+    return Wait(Holds(token), timeoutMs, false, false);
 }
 
 int DeviceLink::WaitForReplyAndClear(std::string_view token, int timeoutMs)
 {
-    return Wait(token, timeoutMs, true, false);
+    return Wait(Holds(token), timeoutMs, true, false);
+}
+
+int DeviceLink::WaitForReplyUntil(const std::function<bool(std::string_view reply)>& done,
+                                  int timeoutMs)
+{
+    return Wait(done, timeoutMs, false, false);
 }
 
 // The pump cannot be relied on to bring these replies: it may run every 500 ms, capture may be
@@ -218,7 +234,7 @@ int DeviceLink::WaitForReplyAndClear(std::string_view token, int timeoutMs)
 int DeviceLink::WaitForOwnReply(std::string_view token, int timeoutMs)
 {
     PumpHold hold(Timer_serial);
-    return Wait(token, timeoutMs, true, true);
+    return Wait(Holds(token), timeoutMs, true, true);
 }
 
 bool DeviceLink::SwitchToFmsMode()

@@ -126,6 +126,8 @@ public:
     // 1 when token showed up in ReplyBuffer within timeoutMs (counted in 100 ms ticks), else 0.
     int WaitForReply(std::string_view token, int timeoutMs);
     int WaitForReplyAndClear(std::string_view token, int timeoutMs);
+    // WaitForReply for a reply that is complete when `done(ReplyBuffer)` holds.
+    int WaitForReplyUntil(const std::function<bool(std::string_view reply)>& done, int timeoutMs);
 
     // Session.RestoreFmsMode: the device back towards FMS Mode, out of LOG mode too.
     FmsRestore RestoreFmsMode() { return Session.RestoreFmsMode(); }
@@ -152,7 +154,8 @@ private:
     void Timer_serialTimer();
     void overtime_timerTimer();
     void AppendReply(std::string_view chunk);
-    int Wait(std::string_view token, int timeoutMs, bool clear, bool readPortItself);
+    int Wait(const std::function<bool(std::string_view reply)>& done, int timeoutMs, bool clear,
+             bool readPortItself);
     int WaitForOwnReply(std::string_view token, int timeoutMs);
     void StartWaitState();
     void StopWaitState();

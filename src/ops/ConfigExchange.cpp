@@ -35,13 +35,19 @@ OperationResult ConfigurationReading::Run(std::string& dump)
         answered = link_.WaitForReply(token::Version, 2000) == 1;
     }
     if (answered) {
-        answered = false;
+        // The dump's last line, whole: its "sfx," may come before the rest of it.
+        const auto whole = [](std::string_view reply) {
+            return FindConfigurationLine(reply, token::DumpEnd).has_value();
+        };
+        bool complete = false;
         for (int timeout : {1000, 2000, 3000, 4000}) {
-            if (link_.WaitForReply(token::DumpEnd, timeout) == 1) {
-                answered = true;
+            if (link_.WaitForReplyUntil(whole, timeout) == 1) {
+                complete = true;
                 break;
             }
         }
+        // A last line that never ended is read as a line that could not be read.
+        answered = complete || link_.ReplyBuffer.find(token::DumpEnd) != std::string::npos;
     }
     if (!answered)
         return OperationResult::Failed(Outcome::NoAnswer, NoResponseMessage);

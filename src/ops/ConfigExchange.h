@@ -31,8 +31,10 @@ public:
     ConfigurationReading(const ConfigurationReading&) = delete;
     ConfigurationReading& operator=(const ConfigurationReading&) = delete;
 
-    // "#CFG" up to three times until "ver," (2 s each), then up to four waits for "sfx,". Done
-    // with the whole reply in `dump`, or NoAnswer with NoResponseMessage.
+    // "#CFG" up to three times until "ver," (2 s each), then up to four waits (1, 2, 3, 4 s) for
+    // the dump's last line, "sfx," up to its CR LF. Done with the whole reply in `dump`, also when
+    // that line came without its CR LF (the parser names it as unread); NoAnswer with
+    // NoResponseMessage when "ver," or "sfx," never came.
     OperationResult Run(std::string& dump);
 
 private:

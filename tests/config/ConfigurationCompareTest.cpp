@@ -77,10 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                              "soff,0010,0,0,0,0,0,0,0,0,-0\r\nmask,FFFFFF\r\n"
                              "calib,1.03,1\r\nspt,[,]\r\npfx,\r\nsfx,[cr]%0A\r\n",
                     {}},
-        // The reserved bits 20 … 23 are not read from a file, so they cannot differ.
-        CompareCase{"BitsThePageDoesNotReadAreNoDifference",
+        // The reserved bits are read and written alike, so each one can differ.
+        CompareCase{"ReservedBitsDiffer",
                     Header + "mask,000FFFFF\r\n",
-                    {}},
+                    {{{SettingKind::MaskBox, 20}, {"Frame mask (reserved bit 20)", "on", "off"}},
+                     {{SettingKind::MaskBox, 21}, {"Frame mask (reserved bit 21)", "on", "off"}},
+                     {{SettingKind::MaskBox, 22}, {"Frame mask (reserved bit 22)", "on", "off"}},
+                     {{SettingKind::MaskBox, 23}, {"Frame mask (reserved bit 23)", "on", "off"}}}},
         CompareCase{"ALineTheFileLacksIsNoDifference", Header + "cbaud,250000,0\r\n", {}},
         CompareCase{"EverySettingKind",
                     Header + "sbaud,9600,1\r\ncbaud,250000,1\r\nsint,2,0,0,0,0,0,0,0,0,7\r\n"
@@ -96,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{SettingKind::StartDelay, 9},
                       {"Start delay (Tx frame (trailer))", "0", "3"}},
                      {{SettingKind::MaskBox, 0}, {"Frame mask (Engine Speed)", "on", "off"}},
-                     {{SettingKind::MaskBox, 21},
+                     {{SettingKind::MaskBox, 17},
                       {"Frame mask (reserved bit 17)", "on", "off"}},
                      {{SettingKind::FuelCalibration, 0},
                       {"Fuel consumption calibration", "1.000000", "0.500000"}},

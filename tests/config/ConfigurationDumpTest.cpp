@@ -19,10 +19,10 @@ struct DumpCase {
     int readLines = 0;
 };
 
-std::array<bool, DumpMaskBitCount> Bits(std::uint32_t word)
+std::array<bool, MaskBoxCount> Bits(std::uint32_t word)
 {
-    std::array<bool, DumpMaskBitCount> bits{};
-    for (int bit = 0; bit < DumpMaskBitCount; ++bit)
+    std::array<bool, MaskBoxCount> bits{};
+    for (int bit = 0; bit < MaskBoxCount; ++bit)
         bits[static_cast<std::size_t>(bit)] = ((word >> bit) & 1) != 0;
     return bits;
 }
@@ -34,7 +34,9 @@ void Unread(ParsedConfigurationDump& r, const char* key, const char* line)
 
 ParsedConfigurationDump Expected(const DumpCase& c)
 {
+    // Every read starts by unchecking Handshake and AutoBaud.
     ParsedConfigurationDump expected;
+    expected.handshake = expected.autoBaud = false;
     c.expect(expected);
     expected.readLines = c.readLines;
     return expected;
@@ -58,17 +60,20 @@ const DumpCase CommonCases[] = {
     {"Can500000IsNot50000AndAutoBaud", "cbaud,500000,1\r\n",
      [](auto& r) { r.autoBaud = true, r.canRateIndex = 6; }, 1},
     {"UnknownRateSetsNothing", "sbaud,1234,1\r\n",
-     [](auto& r) { Unread(r, "sbaud", "sbaud,1234,1"); }},
-    {"MaskAllTwentyBits", "mask,001FFFFF\r\n", [](auto& r) { r.maskBits = Bits(0xFFFFF); }, 1},
+     [](auto& r) {
+         r.handshake.reset();  // a line that could not be read leaves Handshake as it was
+         Unread(r, "sbaud", "sbaud,1234,1");
+     }},
+    {"MaskAllTwentyFourBits", "mask,00FFFFFF\r\n", [](auto& r) { r.maskBits = Bits(0xFFFFFF); },
+     1},
+    {"MaskBits17To20", "mask,001FFFFF\r\n", [](auto& r) { r.maskBits = Bits(0x1FFFFF); }, 1},
+    {"MaskReservedBitsClear", "mask,0001FFFF\r\n", [](auto& r) { r.maskBits = Bits(0x1FFFF); },
+     1},
     {"MaskEngineSpeedOnly", "mask,00000001\r\n", [](auto& r) { r.maskBits = Bits(1); }, 1},
     {"MaskLowerCaseAndShort", "mask,a5\r\n", [](auto& r) { r.maskBits = Bits(0xA5); }, 1},
     {"Separator", "spt,[;]\r\n", [](auto& r) { r.separator = ";"; }, 1},
-    {"SeparatorOutsideAsciiAsTheRuleLeavesIt", "spt,[\xC2\xA7]\r\n",
-     [](auto& r) {
-         r.separator = ",";
-         r.messages = {"Only one ASCII character in field separator"};
-     },
-     1},
+    // Values the page's rules would refuse are kept as read.
+    {"SeparatorOutsideAsciiAsRead", "spt,[\xA7]\r\n", [](auto& r) { r.separator = "\xA7"; }, 1},
     {"SeparatorWithoutBracket", "spt,;\r\n", [](auto& r) { Unread(r, "spt,", "spt,;"); }},
     {"PrefixTokensStay", "pfx,[NULL]\r\n", [](auto& r) { r.prefix = "[NULL]"; }, 1},
     {"PrefixAfterFirstComma", "pfx,a,b\r\n", [](auto& r) { r.prefix = "a,b"; }, 1},
@@ -105,12 +110,8 @@ const DumpCase CommonCases[] = {
      [](auto& r) { Unread(r, "soff,", "soff,1,2,3,4,5,6,7,8,9,x"); }},
     {"Calibration", "calib,0.5,1.250000\r\n",
      [](auto& r) { r.speedCalibration = "0.500000", r.fuelCalibration = "1.250000"; }, 1},
-    {"CalibrationOutOfRangeAsTheRuleLeavesIt", "calib,7,0\r\n",
-     [](auto& r) {
-         r.speedCalibration = r.fuelCalibration = "1.000000";
-         r.messages = {"Calibration coefficients is between 0.000001 .. 1.999999"};
-     },
-     1},
+    {"CalibrationOutsideTheRulesAsRead", "calib,7,2.500000\r\n",
+     [](auto& r) { r.speedCalibration = "7", r.fuelCalibration = "2.500000"; }, 1},
     {"CalibrationWithOneValue", "calib,7\r\n", [](auto& r) { Unread(r, "calib,", "calib,7"); }},
     {"CalibrationNotANumber", "calib,x,0.7\r\n",
      [](auto& r) { Unread(r, "calib,", "calib,x,0.7"); }},
@@ -118,7 +119,6 @@ const DumpCase CommonCases[] = {
      [](auto& r) { r.version = "ver,HW2_SW1_v3.4.44-sha9"; }},
     {"NoLines", "Configuration Mode\r\n\r\nother,1\r\n", [](auto&) {}},
     {"EmptyText", "", [](auto&) {}},
-    {"NoCrLfAfterTheKey", "sfx,[CR]\nsbaud,9600,1\rcbaud,50000,1", [](auto&) {}},
     {"CaseSensitiveKeys", "SBAUD,9600,1\r\nSfx,a\r\n", [](auto&) {}},
     {"FirstLineOfAKeyCounts", "pfx,a\r\npfx,b\r\n", [](auto& r) { r.prefix = "a"; }, 1},
 };
@@ -133,7 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"MaskNotHexUnchecksAll", "mask,0000000G\r\n",
                  [](auto& r) { r.maskBits = Bits(0); }, 1},
         DumpCase{"MaskEmpty", "mask,\r\n", [](auto& r) { r.maskBits = Bits(0); }, 1},
-        DumpCase{"VersionWithoutCrLfIsEmpty", "ver,HW2", [](auto& r) { r.version = ""; }},
+        DumpCase{"VersionWithoutCrLfIsEmptyAndUnread", "ver,HW2",
+                 [](auto& r) {
+                     r.version = "";
+                     Unread(r, "ver,", "ver,HW2");
+                 }},
+        // A line whose CR LF never came could not be read: it is named, and sets nothing.
+        DumpCase{"NoCrLfAfterTheKey", "sfx,[CR]\nsbaud,9600,1\rcbaud,50000,1",
+                 [](auto& r) {
+                     r.handshake.reset();
+                     r.autoBaud.reset();
+                     Unread(r, "sbaud", "sbaud,9600,1\rcbaud,50000,1");
+                     Unread(r, "cbaud", "cbaud,50000,1");
+                     Unread(r, "sfx,", "sfx,[CR]\nsbaud,9600,1\rcbaud,50000,1");
+                 }},
+        DumpCase{"LastLineWithoutItsEnd", "sbaud,9600,0\r\nsfx,[CR",
+                 [](auto& r) {
+                     r.uartRateIndex = 2;
+                     Unread(r, "sfx,", "sfx,[CR");
+                 },
+                 1},
         DumpCase{"FirstOccurrenceAnywhere", "xsbaud,9600,1 and more\r\nsbaud,2400,0\r\n",
                  [](auto& r) { r.handshake = false, r.uartRateIndex = 2; }, 1},
         DumpCase{"SeparatorAfterTheFirstBracket", "spt,x[;;]\r\n",
@@ -165,14 +184,21 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"MaskEmptyIsUnread", "mask,\r\n", [](auto& r) { Unread(r, "mask,", "mask,"); }},
         DumpCase{"RateWithMoreIsUnread", "sbaud,9600,1 and more\r\ncbaud,500000,2\r\n",
                  [](auto& r) {
+                     r.handshake.reset();
+                     r.autoBaud.reset();
                      Unread(r, "sbaud", "sbaud,9600,1 and more");
                      Unread(r, "cbaud", "cbaud,500000,2");
                  }},
         DumpCase{"RateThatOnlyStartsAKnownOneIsUnread", "sbaud,24000,1\r\n",
-                 [](auto& r) { Unread(r, "sbaud", "sbaud,24000,1"); }},
+                 [](auto& r) {
+                     r.handshake.reset();
+                     Unread(r, "sbaud", "sbaud,24000,1");
+                 }},
         DumpCase{"ClosingBracketSeparator", "spt,[]]\r\n", [](auto& r) { r.separator = "]"; }, 1},
-        DumpCase{"SeparatorOfTwoCharactersIsUnread", "spt,[;;]\r\n",
-                 [](auto& r) { Unread(r, "spt,", "spt,[;;]"); }},
+        DumpCase{"SeparatorOfTwoCharactersAsRead", "spt,[;;]\r\n",
+                 [](auto& r) { r.separator = ";;"; }, 1},
+        DumpCase{"LastLineWithoutItsEnd", "sfx,[CR]\nsbaud,9600,1",
+                 [](auto& r) { Unread(r, "sfx,", "sfx,[CR]\nsbaud,9600,1"); }},
         DumpCase{"SeparatorWithTextAfterIsUnread", "spt,[;]x\r\n",
                  [](auto& r) { Unread(r, "spt,", "spt,[;]x"); }},
         DumpCase{"NoSeparatorIsUnread", "spt,[]\r\n",
@@ -195,7 +221,7 @@ TEST(FileParse, SavedFilesAndDeviceDumpsReadAsDumps)
         const ParsedConfigurationDump file = ParseConfigurationFile(text);
         EXPECT_EQ(file, ParseConfigurationDump(text)) << text;
         EXPECT_EQ(file.readLines, 9) << text;
-        EXPECT_TRUE(file.unreadLines.empty() && file.messages.empty()) << text;
+        EXPECT_TRUE(file.unreadLines.empty()) << text;
     }
 }
 

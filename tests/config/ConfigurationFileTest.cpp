@@ -32,10 +32,9 @@ DeviceConfiguration EveryControlChanged()
     c.autoBaud = true;
     c.uartRateIndex = 3;
     c.handshake = true;
-    for (int box = 0; box < 17; ++box)
+    // The hidden boxes too: each reads back the bit it wrote.
+    for (int box = 0; box < MaskBoxCount; ++box)
         c.mask[static_cast<std::size_t>(box)] = box % 3 == 0;
-    // The hidden boxes stay ticked, their only reachable state: the file carries CheckBox28 …
-    // CheckBox31 in bits 17 … 20, and reading puts bits 17 … 19 into CheckBox32 … CheckBox34.
     c.speedCalibration = "0.123456";
     c.fuelCalibration = "1.999999";
     c.separator = "\t";

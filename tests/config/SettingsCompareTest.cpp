@@ -160,6 +160,39 @@ TEST_F(SettingsCompareTest, NothingToCompareBeforeGetConfigOrAfterALoad)
     EXPECT_TRUE(messages.Texts().value(0).startsWith("There is nothing to compare yet"));
 }
 
+// What the device reported is compared, not the page as the user has edited it since; once the
+// page has been written to the device, the report is old and the comparison waits for a new one.
+TEST_F(SettingsCompareTest, ComparesWhatTheDeviceReportedNotThePagesEdits)
+{
+    GetConfig();
+    const QString path = Write("golden.orx", Replaced(DeviceFile, "cbaud,250000", "cbaud,500000"));
+    page->CanRate[6]->click();  // the file's rate, on the page only
+    page->LabeledEdit6->setText("0.5");
+    Compare(path);
+    EXPECT_EQ(messages.Texts(),
+              QStringList{"1 setting differs from golden.orx; it is marked on the page."});
+    // The device's rate is marked, and its tip says what the device reported.
+    EXPECT_EQ(Marked(), std::vector<QWidget*>{page->CanRate[5]});
+    EXPECT_EQ(page->CanRate[5]->toolTip(), "In golden.orx: 500000\r\nThe device reported: 250000");
+
+    messages.shown.clear();
+    QTest::mouseClick(page->Button4, Qt::LeftButton);
+    messages.shown.clear();
+    Compare(path);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
+    EXPECT_EQ(messages.shown[0].text,
+              "The device's configuration was written after it was last read.\r\n"
+              "Press \"Get config from device\" first, then compare it with a file.");
+    // Read again, the device holds what was written: the edited rate and fuel coefficient.
+    GetConfig();
+    messages.shown.clear();
+    Compare(path);
+    EXPECT_EQ(messages.Texts(),
+              QStringList{"1 setting differs from golden.orx; it is marked on the page."});
+    EXPECT_EQ(Marked(), std::vector<QWidget*>{page->LabeledEdit6});
+}
+
 TEST_F(SettingsCompareTest, AFileThePageCannotReadGivesTheLoadsMessage)
 {
     GetConfig();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/ConfigurationPrint.h"
+#include "config/ConfigurationWriter.h"
 #include "config/SettingsPageModel.h"
 
 namespace tv {
@@ -79,21 +80,24 @@ TEST(SettingsPageModel, UnreadValuesAndMissingLinesKeepTheControls)
     DeviceConfiguration expected = before;
     expected.handshake = false;  // the UART line's short form: no handshake
     expected.uartRateIndex = 2;
-    // Lines read in part set nothing, and AutoBaud has no line to change it.
+    expected.autoBaud = false;  // every read starts by unchecking it, and no line checks it
+    // Lines read in part set nothing.
     EXPECT_EQ(Applied("soff,1\r\ncalib,0.5\r\nsbaud,9600\r\nspt,x\r\n", before), expected);
 }
 
-TEST(SettingsPageModel, MaskReadsTwentyBitsAndLeavesCheckBox28To31)
+// Bit n goes to CheckBox(11 + n), the box the writers send it from.
+TEST(SettingsPageModel, MaskReadsEveryBitIntoTheBoxThatWritesIt)
 {
     DeviceConfiguration before = StartupConfiguration();
     before.mask.fill(false);
-    const DeviceConfiguration c = Applied("mask,00FFFFFF\r\n", before);
+    const DeviceConfiguration c = Applied("mask,00AA0001\r\n", before);
     for (int box = 0; box < MaskBoxCount; ++box)
-        EXPECT_EQ(c.mask[static_cast<std::size_t>(box)], box < 17 || box > 20)
+        EXPECT_EQ(c.mask[static_cast<std::size_t>(box)], ((0xAA0001 >> box) & 1) != 0)
             << "CheckBox" << box + 11;
+    EXPECT_EQ(MaskHexDigits(c.mask), "AA0001");
     const DeviceConfiguration notHex = Applied("mask,0000000G\r\n");  // from all ticked
     for (int box = 0; box < MaskBoxCount; ++box)
-        EXPECT_EQ(notHex.mask[static_cast<std::size_t>(box)], box >= 17 && box <= 20) << box + 11;
+        EXPECT_FALSE(notHex.mask[static_cast<std::size_t>(box)]) << box + 11;
 }
 
 TEST(SettingsPageModel, FrameRuleChains)

@@ -205,6 +205,21 @@ TEST_F(SettingsPageTest, GetConfigNamesTheLinesItCouldNotRead)
     EXPECT_FALSE(form1->Form3()->isVisible());
 }
 
+// Every read starts with Handshake and AutoBaud unchecked: a dump without their lines leaves
+// them so.
+TEST_F(SettingsPageTest, GetConfigUnchecksHandshakeAndAutoBaudFirst)
+{
+    Connect();
+    page->CheckBox35->setChecked(true);
+    page->CheckBox37->setChecked(true);
+    peer.Answer("#CFG\r\n", "ver,X_v1-sha1\r\nsint,5,0,0,0,0,0,0,0,0,0\r\nsfx,\r\n", 50);
+    Click(page->Button1);
+    EXPECT_EQ(page->RepeatTime[0]->text(), "5");
+    EXPECT_FALSE(page->CheckBox35->isChecked());
+    EXPECT_FALSE(page->CheckBox37->isChecked());
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
 TEST_F(SettingsPageTest, GetConfigFromASilentDevice)
 {
     Connect();
@@ -448,9 +463,6 @@ TEST_F(SettingsFilesTest, SaveAndLoadRoundTrip)
     Click(page->Button2);
     DeviceConfiguration expected = saved;
     expected.version.clear();  // the load empties the version field
-    // The file's bits 17 … 19 come from the always-ticked CheckBox28 … CheckBox30 and are read
-    // into the hidden CheckBox32 … CheckBox34: only the visible boxes read back what was saved.
-    expected.mask[21] = expected.mask[22] = expected.mask[23] = true;
     EXPECT_EQ(page->Configuration(), expected);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -530,20 +542,23 @@ TEST_F(SettingsFilesTest, APartlyReadableFileNamesExactlyTheLinesThatChangedNoth
 
     expected.uartRateIndex = 2;
     expected.handshake = false;
-    expected.speedCalibration = "1.000000";  // 7 is outside the calibration's range
+    expected.speedCalibration = "7";  // outside the calibration's range: as read
     expected.fuelCalibration = "0.500000";
-    for (int bit = 0; bit < DumpMaskBitCount; ++bit)
-        expected.mask[static_cast<std::size_t>(MaskBoxOfDumpBit(bit))] = bit < 16;
+    for (int bit = 0; bit < MaskBoxCount; ++bit)
+        expected.mask[static_cast<std::size_t>(bit)] = bit < 16;
     expected.separator = "|";
     expected.suffix = "[LF]";
     expected.version = "";
     EXPECT_EQ(page->Configuration(), expected);  // AutoBaud and the CAN rate stay
     EXPECT_EQ(messages.Texts(),
-              QStringList({"Calibration coefficients is between 0.000001 .. 1.999999",
+              QStringList({"These values were read as they stand, although the Settings page's "
+                           "rules would not take them. They are marked on the page, and written "
+                           "back unchanged unless you change them:\r\nSpeed calibration: 7 (the "
+                           "page takes 0.000001 .. 1.999999)",
                            "These lines of the configuration could not be read; the settings "
                            "they hold were left unchanged:\r\ncbaud,1234,1\r\nsint,9,9,9"}));
     ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
     EXPECT_EQ(messages.shown[1].kind, MsgKind::Warning);
 }
 
@@ -567,26 +582,32 @@ TEST_F(SettingsFilesTest, NegativeRepeatTimesNeverReachTheDevice)
         << peer.Received();
 }
 
-TEST_F(SettingsFilesTest, ASeparatorOutsideAsciiNeverReachesTheDevice)
+TEST_F(SettingsFilesTest, ASeparatorOutsideAsciiMeetsTheRuleWhenTypedAndIsKeptWhenRead)
 {
     const QString message = "Only one ASCII character in field separator";
-    page->LabeledEdit1->setText(QString::fromUtf8("\xC2\xA7"));
-    QTest::keyClick(page->LabeledEdit1, Qt::Key_Return);
-    EXPECT_EQ(page->LabeledEdit1->text(), ",");
-    EXPECT_EQ(messages.Texts(), QStringList{message});
+    for (const char* typed : {"\xC2\xA7", "\xE2\x82\xAC"}) {  // one Latin-1 character, one beyond
+        messages.shown.clear();
+        page->LabeledEdit1->setText(QString::fromUtf8(typed));
+        QTest::keyClick(page->LabeledEdit1, Qt::Key_Return);
+        EXPECT_EQ(page->LabeledEdit1->text(), ",");
+        EXPECT_EQ(messages.Texts(), QStringList{message});
+    }
 
-    // A file saved before the rule knew bytes: the rule's outcome, and its message.
+    // A file saved before the rule knew bytes: its three bytes as they stand, and a warning.
+    messages.shown.clear();
     page->LabeledEdit1->setText(";");
     WriteFile(FolderPath() + "/euro.orx", "Configuration Mode\r\n\r\nspt,[\xE2\x82\xAC]\r\n");
     files.next = FolderPath() + "/euro.orx";
     Click(page->Button2);
-    EXPECT_EQ(page->LabeledEdit1->text(), ",");
-    EXPECT_EQ(messages.Texts(), QStringList({message, message}));
+    EXPECT_EQ(page->LabeledEdit1->text(), QString::fromLatin1("\xE2\x82\xAC"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Warning);
 
     Connect();
     AnswerCfg(peer);
     Click(page->Button4);
-    EXPECT_NE(peer.Received().find("\r\n#spt,,\r\n"), std::string::npos) << peer.Received();
+    EXPECT_NE(peer.Received().find("\r\n#spt,\xE2\x82\xAC\r\n"), std::string::npos)
+        << peer.Received();
 }
 
 TEST_F(SettingsFilesTest, SavingOverALinkWritesItsFileAndKeepsItsMode)

@@ -72,7 +72,8 @@ void CheckConfiguration(const DeviceConfiguration& c)
         Check(IsIntegerText(c.startDelay[i]));
     }
     Check(IsDecimalNumberText(c.speedCalibration) && IsDecimalNumberText(c.fuelCalibration));
-    Check(c.separator.size() == 1 && static_cast<unsigned char>(c.separator[0]) < 0x80);
+    // Read as it stands, the page's rules or not: never empty.
+    Check(!c.separator.empty());
     for (std::string_view value : {std::string_view(c.version), std::string_view(c.prefix),
                                    std::string_view(c.suffix), std::string_view(c.separator)})
         Check(value.find("\r\n") == std::string_view::npos);
@@ -84,15 +85,11 @@ void RoundTrip(const DeviceConfiguration& saved)
     Check(CountCrLf(file) == 11 && file.ends_with("\r\n"));
     if (!AnyValueHas(saved, '\n'))
         Check(ConfigurationTextFromFileBytes(file) == file);
-    DeviceConfiguration expected = saved;
-    // The file carries CheckBox28 … CheckBox31 where reading takes CheckBox32 … CheckBox34.
-    for (std::size_t i = 0; i < 3; ++i)
-        expected.mask[21 + i] = saved.mask[17 + i];
     const ParsedConfigurationDump parsed = ParseConfigurationFile(file);
-    Check(parsed.unreadLines.empty() && parsed.messages.empty() && parsed.readLines == 9);
+    Check(parsed.unreadLines.empty() && parsed.readLines == 9);
     DeviceConfiguration loaded = StartupConfiguration();
     ApplyConfigurationDump(parsed, loaded);
-    Check(loaded == expected);
+    Check(loaded == saved);
     if (RoundTripSafe(saved))
         Check(ParseConfigurationDump(file) == parsed);
 }

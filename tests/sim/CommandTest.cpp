@@ -91,6 +91,23 @@ TEST(Dump, ShowsEveryStoredSetting)
               "sfx,[LF]\r\n");
 }
 
+// For the program's tests: a dump whose last line comes late, in a write of its own, or never
+// gets its line end.
+TEST(Dump, ItsLastLineCanComeLateOrNeverEnd)
+{
+    DeviceOptions options = QuietOptions();
+    options.dumpEndDelayMs = 400;
+    DeviceDriver late(options);
+    const std::string dump = FormatDump(options.config, late.device.VersionText());
+    const std::size_t rest = dump.rfind("sfx,") + 4;
+    EXPECT_EQ(late.Command("#CFG", 350ms), dump.substr(0, rest));
+    EXPECT_EQ(late.Run(100ms), dump.substr(rest));
+
+    options.dumpEndDelayMs = -1;
+    DeviceDriver never(options);
+    EXPECT_EQ(never.Command("#CFG", 2000ms), dump.substr(0, rest));
+}
+
 TEST(Dump, TakesTheLinesTimeAtLowRates)
 {
     DeviceOptions options = QuietOptions();
