@@ -18,8 +18,13 @@ bool PortSession::Open(const PortEntry* entry, int rate, Settle settle)
     Close();
     if (entry)
         link_.ComPort1.SetPort(entry->name, entry->location);
-    if (rate > 0)
+    if (rate > 0) {
         link_.ComPort1.SetBaudRate(rate);
+        if (rate != rate_) {
+            rate_ = rate;
+            Q_EMIT link_.RateChanged(rate_);
+        }
+    }
     if (settle == Settle::Pause)
         Delay(100);
     else if (settle == Settle::PauseWithoutInput)
@@ -78,6 +83,10 @@ FmsRestore PortSession::RestoreFmsMode()
     DeviceLink& link = link_;
     if (!link.ComPort1.Connected())
         return FmsRestore::PortClosed;
+    // After an upload the port stays at the bootloader's rate until the Update page gives it
+    // back; the device talks at the user's.
+    if (!searching_ && link.ComPort1.BaudRate() != rate_)
+        BackToRate();
     const int rate = link.ComPort1.BaudRate();
     link.StartWaitState();
     ScopeExit stop([&link] { link.StopWaitState(); });

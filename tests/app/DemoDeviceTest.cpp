@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include "app/FileDialogs.h"
+#include "canmon/CanBusPage.h"
+#include "canmon/TForm5.h"
 #include "config/ConfigurationDump.h"
 #include "config/ConfigurationPrint.h"
 #include "config/SettingsPage.h"
@@ -46,6 +48,36 @@ protected:
         DeviceConfiguration config = page->Configuration();
         ApplyConfigurationDump(ParseConfigurationDump(dump), config);
         return config;
+    }
+
+    template <typename F>
+    auto Device(F f)
+    {
+        return form1->Demo()->With(f);
+    }
+    // Waits until the device has restarted after its last "#RESET" and runs its application.
+    void WaitForTheRestart(int restartsBefore)
+    {
+        ASSERT_TRUE(WaitUntil([&] {
+            return Device([&](sim::OrvexDevice& d) {
+                return d.Restarts() > restartsBefore && d.Mode() == sim::DeviceMode::Fms;
+            });
+        }));
+    }
+    int Restarts()
+    {
+        return Device([](sim::OrvexDevice& d) { return d.Restarts(); });
+    }
+    // The rate of the line when the device last heard "#CFG"; 0 when it heard none.
+    int RateOfTheLastCfg()
+    {
+        return Device([](sim::OrvexDevice& d) {
+            int rate = 0;
+            for (const sim::ReceivedChunk& chunk : d.Recording())
+                if (chunk.heard && chunk.bytes.find("#CFG") != std::string::npos)
+                    rate = chunk.lineSpeed;
+            return rate;
+        });
     }
 
     TForm2* dialog = nullptr;
@@ -135,6 +167,47 @@ TEST_F(DemoDeviceTest, AnEditedConfigurationSurvivesFileAndDevice)
     expected.version = page->LabeledEdit7->text().toStdString();
     EXPECT_EQ(page->Configuration(), expected);
     EXPECT_EQ(messages.Texts().size(), 2) << messages.Texts().join("|").toStdString();
+}
+
+// Set config moves the device to another UART rate and the port follows it: from then on that is
+// the link's rate, for the port dialog and for the sequences that give the port back.
+TEST_F(DemoDeviceTest, AFollowedUartRateIsTheLinksRateFromThenOn)
+{
+    dialog->QuickConnect();
+    ASSERT_TRUE(form1->Link().ComPort1.Connected());
+    page->UartRate[3]->setChecked(true);  // 19200; the demo device talks at 115200
+    int restarts = Restarts();
+    Click(page->Button4);  // Yes to following it
+    ASSERT_EQ(messages.Texts().size(), 2) << messages.Texts().join("|").toStdString();
+    ASSERT_EQ(form1->Link().ComPort1.BaudRate(), 19200);
+    EXPECT_EQ(dialog->CheckedRate(), 19200);
+    WaitForTheRestart(restarts);
+
+    // LOG mode and back.
+    CanBusPage* can = form1->TabSheet_can_network;
+    ClickTab(1);
+    Click(can->start_LOG_mode);
+    ASSERT_EQ(can->start_LOG_mode->text(), "DISCONNECT") << messages.Texts().join("|").toStdString();
+    TForm5* popup = form1->Form5();
+    ASSERT_TRUE(WaitUntil([&] { return !popup->Button1->isHidden(); }));
+    Click(popup->Button1);
+    restarts = Restarts();
+    Click(can->start_LOG_mode);
+    ASSERT_EQ(can->start_LOG_mode->text(), "CONNECT");
+    EXPECT_EQ(form1->Link().ComPort1.BaudRate(), 19200);
+    EXPECT_EQ(dialog->CheckedRate(), 19200);
+    WaitForTheRestart(restarts);
+
+    // The device answers there.
+    ClickTab(0);
+    messages.shown.clear();
+    Device([](sim::OrvexDevice& d) { d.ClearRecording(); });
+    Click(page->Button1);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    EXPECT_TRUE(page->LabeledEdit7->text().startsWith("ver,"));
+    EXPECT_EQ(RateOfTheLastCfg(), 19200);
+    dialog->ShowDialog();
+    EXPECT_EQ(dialog->CheckedRate(), 19200);
 }
 
 }  // namespace

@@ -78,6 +78,23 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
     EXPECT_EQ(heard, ExitFrame + "#CFG\r\n");
 }
 
+// A sequence that moved the port to a rate of its own (the bootloader's) leaves the link's rate as
+// it was; the way back to FMS Mode goes to that rate first, where the device hears it.
+TEST_F(PortSessionTest, RestoreFmsModeTalksAtTheLinksRate)
+{
+    sim::DeviceOptions options;
+    options.strictBaud = true;
+    options.config.uartRate = 19200;
+    sim::DemoDevice device(options);
+    ASSERT_TRUE(link.Session.Open(QStringLiteral("DEV"), QString::fromStdString(device.PortPath()),
+                                  19200));
+    link.Session.SetRate(115200);
+    EXPECT_EQ(link.Session.Rate(), 19200);
+    // It confirms, or answers "#CFG" when its frames held the confirmation back.
+    EXPECT_NE(link.RestoreFmsMode(), FmsRestore::Unanswered);
+    EXPECT_EQ(link.ComPort1.BaudRate(), 19200);
+}
+
 TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)
 {
     PtyPeer first, second;
