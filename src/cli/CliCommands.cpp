@@ -104,9 +104,8 @@ int RunDetect(const Options& options, const Console& console)
         return ExitDevice;
     }
     DeviceLink link;
-    // The probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
-    const SearchResult result =
-        link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
+    // Found, the device is back in FMS Mode, as the window's AUTO detect leaves it.
+    const SearchResult result = link.Session.Search(entries, {}, {});
     if (!result.Found()) {
         console.Error(search_text::NotDetected.toStdString());
         NoteFailure(options, result.lost ? Outcome::PortLost : Outcome::NoAnswer,

@@ -143,6 +143,8 @@ int PortSession::AutoDetectBaudRate(const SearchStep& port, SearchResult& result
         SetRate(step.rate);
         link_.WriteLogModeExit();
         if (ProbeDevice()) {
+            // The probe's "#CFG" left it in configuration mode, where it sends nothing.
+            RestoreFmsMode();
             if (found)
                 found();
             return code;

@@ -82,8 +82,9 @@ public:
     // DISCONNECT: the CAN stream decoder and the pump stop, the goodbye goes out and the port
     // closes. A port lost during the goodbye is closed already; the rest still holds.
     void Disconnect();
-    // Sends the device back towards FMS Mode, out of LOG mode too (after a connect, on closing),
-    // at Rate() on the user's link: a port left at a rate of its own is brought back first.
+    // Sends the device back towards FMS Mode, out of LOG mode too (after a connect, on closing,
+    // after the search found it), at Rate() on the user's link (a port left at a rate of its own
+    // is brought back first) and at the found rate in the search.
     FmsRestore RestoreFmsMode();
 
     // Asks the device at the port's current settings whether it is there ("#CFG", then "ver,").
@@ -92,7 +93,8 @@ public:
     // Searches every entry, first to last, at every rate: closes the port, holds the receive pump
     // for the search and gives it back as it was found; the port is closed at the end. `progress`
     // hears of each probe before it starts; `stop` is asked before each probe and each port, and
-    // ends the search at once. `found` runs with the port open at the found rate. A lost port
+    // ends the search at once. Found, the device is sent back to FMS Mode (the probe left it in
+    // configuration mode), then `found` runs with the port open at the found rate. A lost port
     // ends its own probes only; whether the search goes on is for `stop` to say.
     SearchResult Search(const QList<PortEntry>& entries,
                         const std::function<void(const SearchStep&)>& progress,

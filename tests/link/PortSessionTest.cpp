@@ -73,9 +73,11 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
     EXPECT_FALSE(link.ComPort1.Connected());
     EXPECT_EQ(link.ComPort1.BaudRate(), 57600);
     EXPECT_TRUE(link.Timer_serial.isActive());  // given back as it was found
+    // Found, it is sent back to FMS Mode before `found` runs.
     const std::string heard =
         device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
-    EXPECT_EQ(heard, ExitFrame + "#CFG\r\n");
+    EXPECT_EQ(heard, ExitFrame + "#CFG\r\n#FMS\r\n");
+    EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Fms);
 }
 
 // A sequence that moved the port to a rate of its own (the bootloader's) leaves the link's rate as
