@@ -268,6 +268,10 @@ int RunSet(const Options& options, const Console& console)
             NoteFailure(options, Outcome::NoAnswer, result.result.message);
         return ExitDevice;
     }
+    if (result.rateRefused)
+        console.Note("note: the device refused " + std::to_string(result.uartRate) +
+                     " baud and still talks at " +
+                     std::to_string(session.Link().ComPort1.BaudRate()) + " baud");
     if (result.errorWord != 0) {
         const std::string message = UploadErrorMessage(result.errorWord) +
                                     ": the device refused " +

@@ -210,5 +210,29 @@ TEST_F(DemoDeviceTest, AFollowedUartRateIsTheLinksRateFromThenOn)
     EXPECT_EQ(dialog->CheckedRate(), 19200);
 }
 
+// A device that refuses the new rate keeps its own: the port is not offered to follow it.
+TEST_F(DemoDeviceTest, ARefusedUartRateIsNotOfferedToFollow)
+{
+    Device([](sim::OrvexDevice& d) { d.Options().reject.insert(sim::ConfigCommand::Sbaud); });
+    dialog->QuickConnect();
+    ASSERT_TRUE(form1->Link().ComPort1.Connected());
+    page->UartRate[3]->setChecked(true);  // 19200
+    const int restarts = Restarts();
+    Click(page->Button4);
+    EXPECT_EQ(messages.Texts(),
+              QStringList{"ERROR no : 001\r\nThe device refused the new UART rate of 19200 bps "
+                          "and keeps its rate of 115200 bps."});
+    EXPECT_EQ(messages.shown[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(form1->Link().ComPort1.BaudRate(), 115200);
+    EXPECT_EQ(dialog->CheckedRate(), 115200);
+    EXPECT_EQ(Device([](sim::OrvexDevice& d) { return d.UartRate(); }), 115200);
+
+    WaitForTheRestart(restarts);
+    messages.shown.clear();
+    Click(page->Button1);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    EXPECT_EQ(RateOfTheLastCfg(), 115200);
+}
+
 }  // namespace
 }  // namespace tv::test
