@@ -192,6 +192,7 @@ int DeviceLink::Wait(std::string_view token, int timeoutMs, bool clear, bool rea
             ReplyBuffer += ComPort1.Read(PumpReadLimit);
         if (ContainsToken(ReplyBuffer, token)) {
             result = 1;
+            Session.DeviceAnswered();
             if (!clear)
                 Pause(100);
             break;

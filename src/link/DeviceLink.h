@@ -147,6 +147,8 @@ Q_SIGNALS:
     void PortLost(const QString& message);
     // Session.Rate() changed.
     void RateChanged(int rate);
+    // Session.SilentAtRate() changed.
+    void SilenceChanged();
 
 private:
     friend class PortSession;

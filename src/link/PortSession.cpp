@@ -46,6 +46,15 @@ void PortSession::Close()
     link_.ComPort1.Purge();
     link_.Timer_serial.stop();
     link_.ComPort1.Close();
+    NoteSilence(0);
+}
+
+void PortSession::NoteSilence(int rate)
+{
+    if (rate == silentAt_)
+        return;
+    silentAt_ = rate;
+    Q_EMIT link_.SilenceChanged();
 }
 
 void PortSession::SetRate(int rate)
@@ -106,6 +115,9 @@ FmsRestore PortSession::RestoreFmsMode()
     }
     link.ComPort1.Purge();
     SetRate(rate);
+    // The connection stands; the status bar says that nothing answered at this rate.
+    if (!searching_)
+        NoteSilence(found == FmsRestore::Unanswered ? rate : 0);
     return found;
 }
 
@@ -165,6 +177,7 @@ SearchResult PortSession::Search(const QList<PortEntry>& entries,
     const bool pumpWasRunning = link_.Timer_serial.isActive();
     link_.Timer_serial.stop();
     link_.ComPort1.Close();
+    NoteSilence(0);
     ScopeExit givePumpBack([&] {
         if (pumpWasRunning)
             link_.Timer_serial.start();

@@ -73,6 +73,11 @@ public:
     int Rate() const { return rate_; }
     // The port back at Rate(), where it stands.
     void BackToRate() { SetRate(rate_); }
+    // The rate at which the device did not answer RestoreFmsMode on the user's link; 0 once it
+    // answers a wait, or the port is opened or closed again.
+    int SilentAtRate() const { return silentAt_; }
+    // A wait found what it waited for: the device answers at the port's rate.
+    void DeviceAnswered() { NoteSilence(0); }
     // "Cannot open this serial port." and, when known, why.
     QString CannotOpenText() const;
 
@@ -111,9 +116,12 @@ private:
                            const std::function<void(const SearchStep&)>& progress,
                            const std::function<bool()>& stop, const std::function<void()>& found);
 
+    void NoteSilence(int rate);
+
     DeviceLink& link_;
     bool searching_ = false;
     int rate_ = 115200;  // the port's rate at start, the port dialog's first choice
+    int silentAt_ = 0;
 };
 
 }  // namespace tv

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/ElidedLabel.h"
 #include "app/FileDialogs.h"
 #include "canmon/CanBusPage.h"
 #include "canmon/TForm5.h"
@@ -79,6 +80,7 @@ protected:
             return rate;
         });
     }
+    QString StatusText() { return Find<ElidedLabel>(form1.get(), "StatusPanel1")->text(); }
 
     TForm2* dialog = nullptr;
     SettingsPage* page = nullptr;
@@ -232,6 +234,38 @@ TEST_F(DemoDeviceTest, ARefusedUartRateIsNotOfferedToFollow)
     Click(page->Button1);
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
     EXPECT_EQ(RateOfTheLastCfg(), 115200);
+}
+
+// Connected at a rate where the device does not answer: the connection stands, and the status bar
+// says so until the device answers or the link is made again.
+TEST_F(DemoDeviceTest, AConnectionWithoutAnAnswerSaysSoInTheStatusBar)
+{
+    QTest::mouseClick(dialog->RadioButton[2], Qt::LeftButton);  // 9600, the port still closed
+    QTest::mouseDClick(form1->Panel1, Qt::LeftButton);
+    ASSERT_TRUE(form1->Link().ComPort1.Connected());
+    EXPECT_EQ(form1->Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
+    EXPECT_EQ(StatusText(), "CONNECTED on DEMO - no answer at 9600 bps");
+    EXPECT_FALSE(Find<ElidedLabel>(form1.get(), "StatusPanel1")->Elided());
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+
+    // Disconnected, it is gone; at the device's rate it never comes.
+    dialog->CONNECTClick();
+    EXPECT_EQ(StatusText(), "NOT CONNECTED");
+    QTest::mouseClick(dialog->RadioButton[6], Qt::LeftButton);  // 115200
+    dialog->CONNECTClick();
+    ASSERT_TRUE(form1->Link().ComPort1.Connected());
+    EXPECT_EQ(StatusText(), "CONNECTED on DEMO");
+
+    // The wrong rate again, and a device that hears it after all: its first answer ends the note.
+    dialog->CONNECTClick();
+    QTest::mouseClick(dialog->RadioButton[2], Qt::LeftButton);
+    dialog->CONNECTClick();
+    ASSERT_EQ(StatusText(), "CONNECTED on DEMO - no answer at 9600 bps");
+    Device([](sim::OrvexDevice& d) { d.Options().strictBaud = false; });
+    Click(page->Button1);
+    EXPECT_TRUE(page->LabeledEdit7->text().startsWith("ver,"));
+    EXPECT_EQ(StatusText(), "CONNECTED on DEMO");
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(PortSessionTest, RestoreFmsModeTalksAtTheLinksRate)
     // It confirms, or answers "#CFG" when its frames held the confirmation back.
     EXPECT_NE(link.RestoreFmsMode(), FmsRestore::Unanswered);
     EXPECT_EQ(link.ComPort1.BaudRate(), 19200);
+    EXPECT_EQ(link.Session.SilentAtRate(), 0);
 }
 
 TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)
