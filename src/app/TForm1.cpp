@@ -43,6 +43,8 @@ namespace {
 const QColor LampRed(255, 0, 0);
 const QColor LampGreen(0, 128, 0);
 const char* StatusTitle = "ORVEX - Tarnivolator          V1.27";
+constexpr int StatusPanel1Width = 250;
+constexpr int StatusPanel2Width = 450;
 
 }  // namespace
 
@@ -137,6 +139,7 @@ TForm1::TForm1()
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     connect(&Timer_startup, &QTimer::timeout, this, &TForm1::Timer_startupTimer);
+    connect(&link_, &DeviceLink::SilenceChanged, this, &TForm1::Timer2Timer);
     connect(&link_, &DeviceLink::PortLost, this, [this](const QString& message) {
         Timer2Timer();
         // Before the box: the page's popup must not hold the main window under it.
@@ -223,8 +226,8 @@ void TForm1::BuildStatusBar()
         panel.label->setAlignment(panel.alignment);
         panel.label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     }
-    statusPanel1_->setFixedWidth(250);
-    statusPanel2_->setFixedWidth(450);
+    statusPanel1_->setFixedWidth(StatusPanel1Width);
+    statusPanel2_->setFixedWidth(StatusPanel2Width);
     // The last panel runs to the window's edge and is never too narrow for the date and the time.
     statusPanel3_->setMinimumWidth(std::max(
         75, statusPanel3_->WidthForDateAndTime(
@@ -358,11 +361,37 @@ void TForm1::Timer2Timer()
     // AUTO detect opens each port to probe it; that is no connection of the user's.
     if (link_.ComPort1.Connected() && !link_.Session.Searching()) {
         Panel1->SetColour(LampGreen);
-        status->SetText(QStringLiteral("CONNECTED on ") + link_.ComPort1.Port());
+        QString text = QStringLiteral("CONNECTED on ") + link_.ComPort1.Port();
+        // Connected all the same: the user may have the device's rate wrong, or it may be off.
+        const int rate = link_.Session.SilentAtRate();
+        if (rate > 0)
+            text += QStringLiteral(" - no answer at %1 bps").arg(rate);
+        status->SetText(text);
+        FitConnectionPanel(rate > 0);
     } else {
         Panel1->SetColour(LampRed);
         status->SetText(QStringLiteral("NOT CONNECTED"));
+        FitConnectionPanel(false);
     }
+}
+
+void TForm1::FitConnectionPanel(bool note)
+{
+    // The note takes from the title's panel what its title leaves free; the others stay put.
+    int extra = 0;
+    if (note) {
+        const auto room = [](const QLabel* label) {
+            return label->width() - label->contentsRect().width() + 2 * label->margin() + 8;
+        };
+        const int wanted =
+            statusPanel1_->fontMetrics().horizontalAdvance(statusPanel1_->text()) +
+            room(statusPanel1_);
+        const int title = statusPanel2_->fontMetrics().horizontalAdvance(statusPanel2_->text()) +
+                          room(statusPanel2_) + 16;
+        extra = std::clamp(wanted - StatusPanel1Width, 0, std::max(0, StatusPanel2Width - title));
+    }
+    statusPanel1_->setFixedWidth(StatusPanel1Width + extra);
+    statusPanel2_->setFixedWidth(StatusPanel2Width - extra);
 }
 
 void TForm1::Timer_startupTimer()

@@ -111,6 +111,8 @@ private:
     void TpageControl1Change(int index);
     void Timer1Timer();
     void Timer2Timer();
+    // Status panel 1 wide enough for the note after the port name, when there is one.
+    void FitConnectionPanel(bool note);
     void Timer_startupTimer();
     void MenuItem3Click();
     void MenuItem6Click();

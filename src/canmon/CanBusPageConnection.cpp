@@ -109,7 +109,8 @@ void CanBusPage::Disconnect()
     }
     ScopeExit end([this] { ShowDisconnected(); });
     StopLogMode();
-    const int rate = context_.portDialog ? context_.portDialog->CheckedRate() : 0;
+    // The link's rate, which the port dialog shows; Set config may have moved it since CONNECT.
+    const int rate = link.Session.Rate();
     context_.runner->Run("DISCONNECT", Stoppable::No, [&] {
         LeaveLogMode(link, rate);
         return OperationResult::Done();

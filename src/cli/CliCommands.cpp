@@ -111,9 +111,8 @@ int RunDetect(const Options& options, const Console& console)
         return ExitDevice;
     }
     DeviceLink link;
-    // The probe leaves the device in Configuration Mode; found, it goes back to FMS Mode.
-    const SearchResult result =
-        link.Session.Search(entries, {}, {}, [&link] { link.Session.RestoreFmsMode(); });
+    // Found, the device is back in FMS Mode, as the window's AUTO detect leaves it.
+    const SearchResult result = link.Session.Search(entries, {}, {});
     if (!result.Found()) {
         console.Error(search_text::NotDetected.toStdString());
         NoteFailure(options, result.lost ? Outcome::PortLost : Outcome::NoAnswer,
@@ -297,6 +296,10 @@ int RunSet(const Options& options, const Console& console)
             NoteFailure(options, Outcome::NoAnswer, result.result.message);
         return ExitDevice;
     }
+    if (result.rateRefused)
+        console.Note("note: the device refused " + std::to_string(result.uartRate) +
+                     " baud and still talks at " +
+                     std::to_string(session.Link().ComPort1.BaudRate()) + " baud");
     if (result.errorWord != 0) {
         const std::string message = UploadErrorMessage(result.errorWord) +
                                     ": the device refused " +

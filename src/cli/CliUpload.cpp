@@ -29,7 +29,7 @@ int RunUpload(const Options& options, const Console& console)
     UploadSequence upload(session.Link(), report);
     UploadRequest request;
     request.path = options.file;
-    request.userRate = options.baud;
+    request.userRate = session.Link().Session.Rate();
     request.supportEmail = build::SupportEmail;
     // Ctrl-C stops the upload before its first erase; after it, a half-sent image would leave
     // the device in its bootloader, so the upload goes on and says why.

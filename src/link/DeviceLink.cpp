@@ -193,6 +193,7 @@ int DeviceLink::Wait(const std::function<bool(std::string_view reply)>& done, in
             ReplyBuffer += ComPort1.Read(PumpReadLimit);
         if (done(ReplyBuffer)) {
             result = 1;
+            Session.DeviceAnswered();
             if (!clear)
                 Pause(100);
             break;

@@ -147,6 +147,10 @@ public:
 Q_SIGNALS:
     // The port went away while open; `message` says so in plain words. The port is closed.
     void PortLost(const QString& message);
+    // Session.Rate() changed.
+    void RateChanged(int rate);
+    // Session.SilentAtRate() changed.
+    void SilenceChanged();
 
 private:
     friend class PortSession;

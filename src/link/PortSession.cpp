@@ -18,8 +18,13 @@ bool PortSession::Open(const PortEntry* entry, int rate, Settle settle)
     Close();
     if (entry)
         link_.ComPort1.SetPort(entry->name, entry->location);
-    if (rate > 0)
+    if (rate > 0) {
         link_.ComPort1.SetBaudRate(rate);
+        if (rate != rate_) {
+            rate_ = rate;
+            Q_EMIT link_.RateChanged(rate_);
+        }
+    }
     if (settle == Settle::Pause)
         Delay(100);
     else if (settle == Settle::PauseWithoutInput)
@@ -41,6 +46,15 @@ void PortSession::Close()
     link_.ComPort1.Purge();
     link_.Timer_serial.stop();
     link_.ComPort1.Close();
+    NoteSilence(0);
+}
+
+void PortSession::NoteSilence(int rate)
+{
+    if (rate == silentAt_)
+        return;
+    silentAt_ = rate;
+    Q_EMIT link_.SilenceChanged();
 }
 
 void PortSession::SetRate(int rate)
@@ -78,6 +92,10 @@ FmsRestore PortSession::RestoreFmsMode()
     DeviceLink& link = link_;
     if (!link.ComPort1.Connected())
         return FmsRestore::PortClosed;
+    // After an upload the port stays at the bootloader's rate until the Update page gives it
+    // back; the device talks at the user's.
+    if (!searching_ && link.ComPort1.BaudRate() != rate_)
+        BackToRate();
     const int rate = link.ComPort1.BaudRate();
     link.StartWaitState();
     ScopeExit stop([&link] { link.StopWaitState(); });
@@ -97,6 +115,9 @@ FmsRestore PortSession::RestoreFmsMode()
     }
     link.ComPort1.Purge();
     SetRate(rate);
+    // The connection stands; the status bar says that nothing answered at this rate.
+    if (!searching_)
+        NoteSilence(found == FmsRestore::Unanswered ? rate : 0);
     return found;
 }
 
@@ -134,6 +155,8 @@ int PortSession::AutoDetectBaudRate(const SearchStep& port, SearchResult& result
         SetRate(step.rate);
         link_.WriteLogModeExit();
         if (ProbeDevice()) {
+            // The probe's "#CFG" left it in configuration mode, where it sends nothing.
+            RestoreFmsMode();
             if (found)
                 found();
             return code;
@@ -154,6 +177,7 @@ SearchResult PortSession::Search(const QList<PortEntry>& entries,
     const bool pumpWasRunning = link_.Timer_serial.isActive();
     link_.Timer_serial.stop();
     link_.ComPort1.Close();
+    NoteSilence(0);
     ScopeExit givePumpBack([&] {
         if (pumpWasRunning)
             link_.Timer_serial.start();

@@ -26,6 +26,8 @@ TForm2::TForm2(ProgramContext& context, PortSources sources)
     BuildLayout();
     Button1Click();  // FormCreate: the first scan, before the main window shows
     connect(context_.link, &DeviceLink::PortLost, this, &TForm2::ShowConnectState);
+    // Whatever moved the link to another rate (Set config's follow among them), the buttons say it.
+    connect(context_.link, &DeviceLink::RateChanged, this, &TForm2::ShowRate);
     WatchPorts(SystemPortEvents(this));
 }
 
@@ -55,7 +57,7 @@ void TForm2::Button1Click()
     // A closed port's rate is not the user's choice: the checked button (an AUTO detect result)
     // is what the next CONNECT applies.
     if (link.ComPort1.Connected())
-        ShowPortRate();
+        ShowRate(link.Session.Rate());
 }
 
 void TForm2::CONNECTClick()
@@ -99,14 +101,16 @@ void TForm2::CONNECTClick()
 void TForm2::SwitchPort()
 {
     DeviceLink& link = *context_.link;
-    const int row = SelectedRow();
-    if (!link.ComPort1.Connected() || row < 0)
+    if (!link.ComPort1.Connected())
         return;
+    // No row selected: a rate change applies to the open port.
+    const PortEntry* entry = SelectedEntry();
     // Already open there: a click on the checked rate or the open port's row changes nothing.
     const int rate = CheckedRate();
-    if (entries_[row].name == link.ComPort1.Port() && (rate == 0 || rate == link.ComPort1.BaudRate()))
+    if ((!entry || entry->name == link.ComPort1.Port()) &&
+        (rate == 0 || rate == link.ComPort1.BaudRate()))
         return;
-    if (!link.Session.Open(&entries_[row], rate, PortSession::Settle::Pause)) {
+    if (!link.Session.Open(entry, rate, PortSession::Settle::Pause)) {
         CONNECT->setText(QStringLiteral("CONNECT"));
         Q_EMIT PortStateChanged();
         MessageDlg(this, link.Session.CannotOpenText(), MsgKind::Error, MsgButtons::Ok);

@@ -70,7 +70,8 @@ private:
     void ListBox1Click();
     void RateButtonClick();
     void CheckBox1Change(bool checked);
-    void ShowPortRate();
+    // Checks the button of `rate`, none when it has none.
+    void ShowRate(int rate);
     // Closes the open port and opens the selected entry at the checked rate (a list click or a
     // rate change while connected).
     void SwitchPort();

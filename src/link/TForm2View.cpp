@@ -213,9 +213,8 @@ int TForm2::CheckedRate() const
     return 0;
 }
 
-void TForm2::ShowPortRate()
+void TForm2::ShowRate(int rate)
 {
-    const int rate = context_.link->ComPort1.BaudRate();
     const auto found = std::find(UartRates.begin(), UartRates.end(), rate);
     if (found != UartRates.end()) {
         RadioButton[found - UartRates.begin()]->setChecked(true);
@@ -249,8 +248,10 @@ void TForm2::ShowDialog()
         // A row with the focus frame must also be the selected one, or CONNECT finds none.
         SelectRow(row >= 0 ? row : 0);
     }
+    // The link's rate, also while the port stands at a rate of a sequence's own (the bootloader's
+    // after an upload, until the Update page gives the port back).
     if (connected)
-        ShowPortRate();
+        ShowRate(context_.link->Session.Rate());
     ShowConnectState();
     show();
     raise();

@@ -9,6 +9,16 @@
 
 namespace tv {
 
+namespace {
+
+std::string RateKeptMessage(int refusedRate, int keptRate)
+{
+    return "The device refused the new UART rate of " + std::to_string(refusedRate) +
+           " bps and keeps its rate of " + std::to_string(keptRate) + " bps.";
+}
+
+}  // namespace
+
 ConfigurationReading::ConfigurationReading(DeviceLink& link) : link_(link) {}
 
 ConfigurationReading::~ConfigurationReading()
@@ -97,13 +107,20 @@ void WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
     link.SendDeviceCommand(command::Reset);
     link.Pause(200);
 
-    result.result = result.errorWord == 0
-                        ? OperationResult::Done(std::string(UploadSuccessMessage))
-                        : OperationResult::Failed(Outcome::Refused,
-                                                  UploadErrorMessage(result.errorWord));
+    // Bit 1 is the UART command's, decided by its second window whichever form was sent last.
+    result.rateRefused =
+        result.rateChanged && (result.errorWord & commands.commands[0].errorBit) != 0;
+    if (result.errorWord == 0) {
+        result.result = OperationResult::Done(std::string(UploadSuccessMessage));
+    } else {
+        std::string message = UploadErrorMessage(result.errorWord);
+        if (result.rateRefused)
+            message += "\r\n" + RateKeptMessage(result.uartRate, link.ComPort1.BaudRate());
+        result.result = OperationResult::Failed(Outcome::Refused, message);
+    }
     report.Message(result.result.message, result.result.kind);
 
-    if (!result.rateChanged || !followRate || !followRate(result.uartRate))
+    if (!result.rateChanged || result.rateRefused || !followRate || !followRate(result.uartRate))
         return;
     if (!link.Session.Reopen(result.uartRate)) {
         report.Message(link.Session.CannotOpenText().toStdString(), ReportKind::Error);

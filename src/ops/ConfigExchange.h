@@ -48,6 +48,7 @@ struct ConfigurationWriteResult {
     unsigned errorWord = 0; // the bits of the commands the device answered with "Error"
     int uartRate = 0;       // the rate the UART command selected
     bool rateChanged = false;  // it differs from the port's rate
+    bool rateRefused = false;  // it differed, and the device refused it: nothing to follow
     bool portFollowed = false; // the port was switched to it
     // NoAnswer, Refused (an error word) or Done, with the message the report has shown.
     OperationResult result;
@@ -56,8 +57,9 @@ struct ConfigurationWriteResult {
 // "Set config": configuration mode, the commands with their error word, "#SAVE" and "#RESET",
 // then the result message, reported before the rate question that may follow it. When the UART rate written differs from the port's,
 // `followRate(rate)` is asked whether the port should switch to it; yes closes the port, sets the
-// rate and opens it again (a failure to open is reported). `result` is filled in as the exchange
-// goes, so that a lost port, which throws, leaves what the device had said by then.
+// rate and opens it again (a failure to open is reported). When the device refused that rate, the
+// result message says that it keeps its own, and nothing is asked. `result` is filled in as the
+// exchange goes, so that a lost port, which throws, leaves what the device had said by then.
 void WriteConfiguration(DeviceLink& link, const ConfigurationCommands& commands,
                         OperationReport& report, const std::function<bool(int rate)>& followRate,
                         ConfigurationWriteResult& result);

@@ -263,7 +263,7 @@ void UpdatePage::BitBtn2Click()
 
     UploadRequest request;
     request.path = LabeledEdit4->text();
-    request.userRate = context_.portDialog ? context_.portDialog->CheckedRate() : 0;
+    request.userRate = context_.link->Session.Rate();
     request.supportEmail = supportEmail_;
     request.known = knownDevice_;
     // Said as soon as the last page is in: the time of the pages, not of the box that follows.
@@ -318,16 +318,12 @@ void UpdatePage::BitBtn2Exit()
     DeviceLink& link = *context_.link;
     if (!link.ComPort1.Connected() || context_.runner->Running())
         return;
-    // No selected entry: the port stays the one in use.
-    const PortEntry* entry = nullptr;
-    int rate = 0;
-    if (TForm2* dialog = context_.portDialog) {
-        entry = dialog->SelectedEntry();
-        rate = dialog->CheckedRate();
-    }
+    // No selected entry: the port stays the one in use. The rate is the link's, whatever the
+    // upload left the port at.
+    const PortEntry* entry = context_.portDialog ? context_.portDialog->SelectedEntry() : nullptr;
     // Runs inside the press of the control that took the focus: the release that follows must
     // wait for that press, or the control never sees its click.
-    if (!link.Session.Open(entry, rate, PortSession::Settle::PauseWithoutInput))
+    if (!link.Session.Open(entry, link.Session.Rate(), PortSession::Settle::PauseWithoutInput))
         ShowMessageBox(this, link.Session.CannotOpenText(), MsgKind::Error, MsgButtons::Ok);
 }
 

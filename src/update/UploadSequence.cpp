@@ -193,6 +193,9 @@ UploadOutcome UploadSequence::Steps(const UploadRequest& request, UploadResult& 
         if (const UploadOutcome refused = Checks(request); refused != UploadOutcome::Success)
             return refused;
 
+    // Another upload with the focus still on Upload: the port stands at the bootloader's rate.
+    if (request.userRate > 0 && link_.ComPort1.BaudRate() != request.userRate)
+        link_.Session.SetRate(request.userRate);
     report_.Log(upload_text::EnteringCfgMode);
     link_.Timer_serial.start();
     link_.BeginReplyCapture();

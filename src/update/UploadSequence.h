@@ -53,7 +53,8 @@ struct KnownDevice {
 
 struct UploadRequest {
     QString path;
-    // The user's rate, restored when the bootloader does not answer; 0 keeps the port's rate.
+    // The user's rate: the probe goes out at it, and it is restored when the bootloader does not
+    // answer; 0 keeps the port's rate.
     int userRate = 0;
     // The maker's e-mail address, in the box of a single-image file for newer hardware.
     std::string supportEmail;

@@ -155,16 +155,18 @@ struct DisconnectCase {
 
 class DisconnectTest : public CanPageTest, public ::testing::WithParamInterface<DisconnectCase> {};
 
-TEST_P(DisconnectTest, LeavesLogModeAndSetsTheDialogsRate)
+TEST_P(DisconnectTest, LeavesLogModeAtTheLinksRate)
 {
     if (GetParam().answersCfg)
         peer.Answer("#CFG\r\n", "ver,ORVEX FMS HW2.1\r\n");
+    form1->Link().ComPort1.SetBaudRate(19200);
     ConnectLogMode();
     DismissPopup();
     peer.Send(Frame(true, 0x18FEF100, 1) + Frame(false, 0x384, 2));
     WaitForFrames(3);
     const std::size_t before = peer.Received().size();
-    form1->Form2()->RadioButton[3]->setChecked(true);  // 19200, not applied while connected
+    // A button the program checked is no rate of the link's.
+    form1->Form2()->RadioButton[6]->setChecked(true);
 
     Click(page->start_LOG_mode);
     EXPECT_EQ(HeardSince(before), ExitFrame + GetParam().expected);

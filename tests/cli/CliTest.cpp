@@ -119,6 +119,21 @@ TEST_F(CliTest, SetAtAnotherRateSaysHowToReachTheDeviceNext)
     EXPECT_EQ(set.err, "note: the device now talks at 9600 baud: use --baud 9600 next time\n");
 }
 
+TEST_F(CliTest, SetAtARateTheDeviceRefusesSaysItKeepsItsRate)
+{
+    sim::DeviceOptions options;
+    options.reject = {sim::ConfigCommand::Sbaud};
+    Serve(options);
+    std::string file = GoodFile;
+    file.replace(file.find("sbaud,115200"), 12, "sbaud,9600");
+    WriteFile(InFolder("c.orx"), file);
+    const CliRun set = Run({"set", "--port", Port(), InFolder("c.orx")});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_EQ(set.err,
+              "note: the device refused 9600 baud and still talks at 115200 baud\n"
+              "error: ERROR no : 001: the device refused #sbaud,9600,0\n");
+}
+
 TEST_F(CliTest, TheDemoDeviceAnswersEveryCommand)
 {
     const CliRun get = Run({"get", "--demo"});

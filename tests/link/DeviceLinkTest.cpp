@@ -276,8 +276,8 @@ TEST_F(DeviceLinkTest, RestoreFmsModeLeavesLogModeAndResetsADeviceInConfiguratio
 
 TEST_F(DeviceLinkTest, RestoreFmsModeOnASilentDeviceRestoresTheRate)
 {
-    OpenPort(QString::fromStdString(peer.Path()));
     link().ComPort1.SetBaudRate(19200);
+    OpenPort(QString::fromStdString(peer.Path()));
     EXPECT_EQ(link().RestoreFmsMode(), FmsRestore::Unanswered);
     EXPECT_EQ(peer.Received(), "#FMS\r\n" + Frame + "#CFG\r\n");
     EXPECT_EQ(link().ComPort1.BaudRate(), 19200);

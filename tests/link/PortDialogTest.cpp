@@ -317,12 +317,13 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceAt19200)
     EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
     EXPECT_EQ(dialog->ListBox1->currentRow(), 1);
     // The device heard the probes of the three slower rates as noise, and the exit frame and
-    // "#CFG" at its own.
+    // "#CFG" at its own; then "#FMS", which took it out of configuration mode again.
     const std::string heard = device.With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
     std::string fourProbes;
     for (int rate = 0; rate < 4; ++rate)
         fourProbes += Frame + "#CFG\r\n";
-    EXPECT_EQ(heard, fourProbes);
+    EXPECT_EQ(heard, fourProbes + "#FMS\r\n");
+    EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Fms);
 
     // The user then connects with the found port and rate.
     Click(dialog->CONNECT);
@@ -352,10 +353,12 @@ TEST_F(PortDialogTest, AutoDetectFindsADeviceLeftInLogMode)
     EXPECT_EQ(messages.shown[1].source, MsgSource::Plain);
     EXPECT_TRUE(dialog->RadioButton[3]->isChecked());
     EXPECT_FALSE(link().ComPort1.Connected());
-    // At its own rate the device heard the exit frame, then the probe.
+    // At its own rate the device heard the exit frame, then the probe, then the way back to FMS
+    // Mode: the bytes of the command line's detect.
     const std::string heard =
         device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
-    EXPECT_EQ(heard, Frame + "#CFG\r\n");
+    EXPECT_EQ(heard, Frame + "#CFG\r\n#FMS\r\n");
+    EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Fms);
 }
 
 TEST_F(PortDialogTest, AutoDetectWithoutADevice)

@@ -73,9 +73,29 @@ TEST_F(PortSessionTest, ReportsEachProbeInOrderAndEndsWhereTheDeviceAnswers)
     EXPECT_FALSE(link.ComPort1.Connected());
     EXPECT_EQ(link.ComPort1.BaudRate(), 57600);
     EXPECT_TRUE(link.Timer_serial.isActive());  // given back as it was found
+    // Found, it is sent back to FMS Mode before `found` runs.
     const std::string heard =
         device.With([](sim::OrvexDevice& d) { return HeardAtItsRate(d); });
-    EXPECT_EQ(heard, ExitFrame + "#CFG\r\n");
+    EXPECT_EQ(heard, ExitFrame + "#CFG\r\n#FMS\r\n");
+    EXPECT_EQ(device.With([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Fms);
+}
+
+// A sequence that moved the port to a rate of its own (the bootloader's) leaves the link's rate as
+// it was; the way back to FMS Mode goes to that rate first, where the device hears it.
+TEST_F(PortSessionTest, RestoreFmsModeTalksAtTheLinksRate)
+{
+    sim::DeviceOptions options;
+    options.strictBaud = true;
+    options.config.uartRate = 19200;
+    sim::DemoDevice device(options);
+    ASSERT_TRUE(link.Session.Open(QStringLiteral("DEV"), QString::fromStdString(device.PortPath()),
+                                  19200));
+    link.Session.SetRate(115200);
+    EXPECT_EQ(link.Session.Rate(), 19200);
+    // It confirms, or answers "#CFG" when its frames held the confirmation back.
+    EXPECT_NE(link.RestoreFmsMode(), FmsRestore::Unanswered);
+    EXPECT_EQ(link.ComPort1.BaudRate(), 19200);
+    EXPECT_EQ(link.Session.SilentAtRate(), 0);
 }
 
 TEST_F(PortSessionTest, StopAfterTheFirstProbeEndsTheSearchAtOnce)

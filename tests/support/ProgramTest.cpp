@@ -67,9 +67,9 @@ void ProgramTest::StartWithPorts(const QStringList& ports)
 void ProgramTest::OpenPort(const QString& path)
 {
     DeviceLink& link = form1->Link();
-    link.ComPort1.SetPort(path);
-    ASSERT_TRUE(link.ComPort1.Open()) << link.ComPort1.LastError().toStdString();
-    link.Timer_serial.start();
+    // At the rate the port holds, which becomes the link's, as a connect makes it.
+    ASSERT_TRUE(link.Session.Open(path, {}, link.ComPort1.BaudRate()))
+        << link.ComPort1.LastError().toStdString();
 }
 
 }  // namespace tv::test

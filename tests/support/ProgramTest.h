@@ -48,7 +48,8 @@ protected:
     void Start(const StartupOptions& options = DefaultStartupOptions());
     // Starts with these ports listed and none of the system's.
     void StartWithPorts(const QStringList& ports);
-    // Opens the main window's port on `path` and starts the receive pump, as a connect does.
+    // Opens the main window's port on `path` at the port's rate and starts the receive pump, as a
+    // connect does.
     void OpenPort(const QString& path);
 
     QString FolderPath() const { return folder_.path(); }

@@ -7,6 +7,7 @@
 
 #include "UpdateFixture.h"
 #include "app/SettingsFile.h"
+#include "config/SettingsPage.h"
 #include "support/QueuedInput.h"
 
 namespace tv::test {
@@ -154,10 +155,10 @@ TEST_F(UpdatePageTest, LeavingTheUploadButtonGivesThePortBackAtTheUsersRate)
     EXPECT_EQ(link().ComPort1.Port(), portPath);
     EXPECT_TRUE(link().Timer_serial.isActive());
 
-    // Once more, with no port selected in the dialog and 19200 checked: the port stays, the rate
-    // follows the dialog.
+    // Once more, with no port selected in the dialog and the user's rate changed to 19200 there:
+    // the port stays, at the link's rate.
     form1->Form2()->ListBox1->clearSelection();
-    form1->Form2()->RadioButton[3]->setChecked(true);
+    QTest::mouseClick(form1->Form2()->RadioButton[3], Qt::LeftButton);
     page->BitBtn2->setFocus(Qt::MouseFocusReason);
     ClickTab(0);
     EXPECT_FALSE(page->BitBtn2->hasFocus());
@@ -174,6 +175,77 @@ TEST_F(UpdatePageTest, LeavingTheUploadButtonGivesThePortBackAtTheUsersRate)
     page->BitBtn1->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(link().ComPort1.Connected());
     EXPECT_FALSE(link().Timer_serial.isActive());
+}
+
+// Set config moved the device to another rate and the port followed it: the port comes back to
+// that rate after an upload, not to the one it was first opened at.
+TEST_F(UpdatePageTest, AfterAnUploadThePortGoesBackToTheRateSetConfigFollowed)
+{
+    Serve(Device(3));  // at 9600
+    Connect(9600);
+    const auto restartedAt = [&](int restarts, int rate) {
+        return WaitUntil([&] {
+            return With([&](sim::OrvexDevice& d) {
+                return d.Restarts() > restarts && d.Mode() == sim::DeviceMode::Fms &&
+                       d.UartRate() == rate;
+            });
+        });
+    };
+    ClickTab(0);
+    SettingsPage* settings = form1->TabSheet_settings;
+    settings->UartRate[3]->setChecked(true);  // 19200
+    int restarts = With([](sim::OrvexDevice& d) { return d.Restarts(); });
+    QTest::mouseClick(settings->Button4, Qt::LeftButton);  // Yes to following it
+    ASSERT_EQ(messages.Texts().size(), 2) << messages.Texts().join("|").toStdString();
+    ASSERT_EQ(link().ComPort1.BaudRate(), 19200);
+    ASSERT_TRUE(restartedAt(restarts, 19200));
+
+    ClickTab(3);
+    Activate();
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 1)}));
+    page->BitBtn2->setFocus(Qt::MouseFocusReason);
+    messages.shown.clear();
+    restarts = With([](sim::OrvexDevice& d) { return d.Restarts(); });
+    Upload();
+    ASSERT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
+    EXPECT_EQ(link().ComPort1.BaudRate(), 115200);
+    Activate();
+    page->BitBtn1->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(link().ComPort1.BaudRate(), 19200);
+    EXPECT_EQ(form1->Form2()->CheckedRate(), 19200);
+
+    // The device, back in its application, hears the link.
+    ASSERT_TRUE(restartedAt(restarts, 19200));
+    link().SendDeviceCommand("#CFG");
+    EXPECT_TRUE(WaitUntil([&] {
+        return With([](sim::OrvexDevice& d) { return d.Mode() == sim::DeviceMode::Configuration; });
+    }));
+}
+
+// The next device on the line, uploaded with the focus still on the button: the port stands at the
+// bootloader's rate from the last upload, and the probe goes out at the link's rate all the same.
+TEST_F(UpdatePageTest, ASecondUploadInARowProbesAtTheLinksRate)
+{
+    Serve(Device(3));  // at 9600
+    Connect(9600);
+    Activate();
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 1)}));
+    page->BitBtn2->setFocus(Qt::MouseFocusReason);
+    Upload();
+    ASSERT_EQ(Log().last(), "UPDATE SUCCESSFULLY !!!");
+    ASSERT_TRUE(WaitUntil([&] {
+        return With([](sim::OrvexDevice& d) { return d.Mode() == sim::DeviceMode::Fms; });
+    }));
+    Activate();
+    ASSERT_TRUE(page->BitBtn2->hasFocus());
+    ASSERT_EQ(link().ComPort1.BaudRate(), 115200);
+
+    messages.shown.clear();
+    messages.Queue(MsgResult::Cancel);  // no power cycle, should the device not hear the reset
+    Upload();
+    const QStringList log = Log();
+    EXPECT_EQ(log.last(), "UPDATE SUCCESSFULLY !!!") << log.join("\n").toStdString();
+    EXPECT_EQ(log.filter("ORVEX FMS interface detected : ").size(), 2) << log.join("\n").toStdString();
 }
 
 // A text file saved as ".upd": every hardware version is refused, and so is the file, before the
