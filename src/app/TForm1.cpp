@@ -406,8 +406,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::MenuItem3Click()
 {
-    // Ends at once: no close handler runs, so nothing is sent to the device.
-    QCoreApplication::exit(0);
+    // As closing the window: the device goes back towards FMS Mode before the program ends.
+    close();
 }
 
 void TForm1::MenuItem6Click()
