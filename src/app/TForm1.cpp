@@ -377,6 +377,9 @@ void TForm1::Timer_startupTimer()
 
 bool TForm1::FormCloseQuery()
 {
+    // The closing sequence discards the port's input: what has arrived of the device's output
+    // reaches the RS232 Output page (and its log file) first.
+    link_.TakeArrived();
     // The decoder would take the device's answers away from the closing sequence.
     TabSheet_can_network->ProgramClosing();
     RunExchange([this] { link_.Session.RestoreFmsMode(); });
