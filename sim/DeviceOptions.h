@@ -46,6 +46,10 @@ struct DeviceOptions {
     // The share of the line that LOG traffic may fill: a real device drops frames before its
     // buffer overflows and leaves a tenth free; 1 saturates the line.
     double logLineShare = 0.9;
+    // How long after "#LOG" the "LOG mode" answer leaves, the stream after it (a device slow to
+    // answer). The device is in LOG mode from the command on; an exit frame that comes first
+    // lets the answer go before it leaves LOG mode.
+    int logAnswerDelayMs = 0;
     // The bus report, or none (firmware without the feature).
     std::optional<BusReport> busReport = BusReport{};
     int busReportDelayMs = 1000;

@@ -16,6 +16,8 @@ std::size_t OutputBacklog(int rate)
     return std::max<std::size_t>(64, static_cast<std::size_t>(rate) / 50);
 }
 
+constexpr std::string_view LogModeAnswer = "LOG mode\r\n";
+
 std::string DefaultVersion(int generation)
 {
     return "ORVEX-FMS_HW" + std::to_string(std::clamp(generation, 0, 15)) +
@@ -229,6 +231,10 @@ void OrvexDevice::AdvanceApplication(Clock::time_point now)
         stream_.Expire(now, [&](const ReceivedFrame& f) { return LeaveLogMode(f, now); });
         if (mode_ != DeviceMode::Log)
             return;
+        if (logAnswerDue_ && now >= logAnswerAt_) {
+            logAnswerDue_ = false;
+            Send(LogModeAnswer, now);
+        }
         if (options_.busReport && !reportSent_ && now >= reportAt_) {
             reportSent_ = true;
             Send(BusReportFrame(*options_.busReport), now);
@@ -302,6 +308,10 @@ bool OrvexDevice::LeaveLogMode(const ReceivedFrame& frame, Clock::time_point now
         played_.push_back({now, frame});
         return true;
     }
+    if (logAnswerDue_) {
+        logAnswerDue_ = false;
+        Send(LogModeAnswer, now);
+    }
     mode_ = DeviceMode::Fms;
     commands_.Clear();
     Send("FMS Mode\r\n", now);
@@ -313,6 +323,7 @@ void OrvexDevice::Restart(Clock::time_point now)
 {
     ++restarts_;
     mode_ = DeviceMode::Bootloader;
+    logAnswerDue_ = false;
     line_.Clear();
     line_.SetRate(BootloaderRate);
     commands_.Clear();
@@ -343,10 +354,13 @@ void OrvexDevice::EnterLog(Clock::time_point now)
 {
     mode_ = DeviceMode::Log;
     stream_.Clear();
-    Send("LOG mode\r\n", now);
-    reportAt_ = now + std::chrono::milliseconds(options_.busReportDelayMs);
+    logAnswerAt_ = now + std::chrono::milliseconds(std::max(0, options_.logAnswerDelayMs));
+    logAnswerDue_ = logAnswerAt_ > now;
+    if (!logAnswerDue_)
+        Send(LogModeAnswer, now);
+    reportAt_ = logAnswerAt_ + std::chrono::milliseconds(options_.busReportDelayMs);
     reportSent_ = false;
-    trafficAt_ = now + LogTrafficDelay;
+    trafficAt_ = logAnswerAt_ + LogTrafficDelay;
     trafficStarted_ = false;
 }
 

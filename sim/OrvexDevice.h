@@ -148,6 +148,8 @@ private:
 
     StreamReceiver stream_;
     CanTraffic traffic_;
+    Clock::time_point logAnswerAt_{};
+    bool logAnswerDue_ = false;  // "LOG mode" waits for logAnswerAt_
     Clock::time_point reportAt_{};
     bool reportSent_ = false;
     Clock::time_point trafficAt_{};

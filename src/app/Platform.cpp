@@ -1,8 +1,11 @@
 #include "app/Platform.h"
 
+#include <csignal>
+
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -17,5 +20,111 @@ bool FolderAllowsWriting(const std::filesystem::path& folder)
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 #endif
 }
+
+#ifdef _WIN32
+
+namespace {
+
+int SignalNumber(EndSignal signal)
+{
+    switch (signal) {
+    case EndSignal::Interrupt: return SIGINT;
+    case EndSignal::Terminate: return SIGTERM;
+    case EndSignal::HangUp:
+    case EndSignal::BrokenPipe: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int OpenWakePipe()
+{
+    return -1;
+}
+
+void WakeFromSignal() {}
+
+void DrainWakePipe() {}
+
+void CatchEndSignals(void (*handler)(int), std::initializer_list<EndSignal> signals)
+{
+    for (EndSignal signal : signals)
+        if (const int number = SignalNumber(signal))
+            std::signal(number, handler);
+}
+
+void ReleaseEndSignals(std::initializer_list<EndSignal> signals)
+{
+    for (EndSignal signal : signals)
+        if (const int number = SignalNumber(signal))
+            std::signal(number, SIG_DFL);
+}
+
+#else
+
+namespace {
+
+int wakePipe[2] = {-1, -1};
+
+int SignalNumber(EndSignal signal)
+{
+    switch (signal) {
+    case EndSignal::Interrupt: return SIGINT;
+    case EndSignal::Terminate: return SIGTERM;
+    case EndSignal::HangUp: return SIGHUP;
+    case EndSignal::BrokenPipe: return SIGPIPE;
+    }
+    return 0;
+}
+
+void SetHandler(std::initializer_list<EndSignal> signals, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (EndSignal signal : signals)
+        ::sigaction(SignalNumber(signal), &action, nullptr);
+}
+
+}  // namespace
+
+int OpenWakePipe()
+{
+    if (wakePipe[0] >= 0)
+        return wakePipe[0];
+    if (::pipe(wakePipe) != 0)
+        return -1;
+    for (int fd : wakePipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return wakePipe[0];
+}
+
+void WakeFromSignal()
+{
+    const char byte = 1;
+    // Nothing to do on failure: a full pipe wakes the loop all the same.
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], &byte, 1);
+}
+
+void DrainWakePipe()
+{
+    char bytes[16];
+    while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void CatchEndSignals(void (*handler)(int), std::initializer_list<EndSignal> signals)
+{
+    SetHandler(signals, handler);
+}
+
+void ReleaseEndSignals(std::initializer_list<EndSignal> signals)
+{
+    SetHandler(signals, SIG_DFL);
+}
+
+#endif
 
 }  // namespace tv

@@ -106,6 +106,8 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     ports.systemPorts = options.systemPorts;
     ports.extraPaths = options.ports;
     ports.pluggable = options.pluggablePorts;
+    ports.listSystemPorts = options.listSystemPorts;
+    ports.opens = options.systemPortOpens;
     QString demoFailure;
     if (options.demo) {
         try {

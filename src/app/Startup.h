@@ -2,6 +2,7 @@
 // Program start: the command line and the creation of the windows.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/Messages.h"
@@ -21,6 +22,10 @@ struct StartupOptions {
     bool systemPorts = true;
     // Adapters listed while their location exists (tests plug and pull pseudo-terminals).
     QList<PortEntry> pluggablePorts;
+    // The system's ports and the test of whether one opens, for a test that stands in for the
+    // system (PortSources); empty: the system's own.
+    std::function<QList<PortEntry>()> listSystemPorts;
+    std::function<bool(const PortEntry&)> systemPortOpens;
     // The maker's web server, support portal and e-mail address (build settings by default).
     QString serverBaseUrl;
     QString supportPortalUrl;

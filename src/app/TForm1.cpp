@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -140,6 +141,9 @@ TForm1::TForm1()
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     connect(&Timer_startup, &QTimer::timeout, this, &TForm1::Timer_startupTimer);
     connect(&link_, &DeviceLink::SilenceChanged, this, &TForm1::Timer2Timer);
+    endTimer_.setParent(this);
+    endTimer_.setInterval(20);
+    connect(&endTimer_, &QTimer::timeout, this, &TForm1::TryToEnd);
     connect(&link_, &DeviceLink::PortLost, this, [this](const QString& message) {
         Timer2Timer();
         // Before the box: the page's popup must not hold the main window under it.
@@ -402,6 +406,9 @@ void TForm1::Timer_startupTimer()
 
 bool TForm1::FormCloseQuery()
 {
+    // The closing sequence discards the port's input: what has arrived of the device's output
+    // reaches the RS232 Output page (and its log file) first.
+    link_.TakeArrived();
     // The decoder would take the device's answers away from the closing sequence.
     TabSheet_can_network->ProgramClosing();
     RunExchange([this] { link_.Session.RestoreFmsMode(); });
@@ -435,8 +442,48 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::MenuItem3Click()
 {
-    // Ends at once: no close handler runs, so nothing is sent to the device.
-    QCoreApplication::exit(0);
+    // As closing the window: the device goes back towards FMS Mode before the program ends.
+    close();
+}
+
+void TForm1::EndProgram()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    TryToEnd();
+    endTimer_.start();
+}
+
+void TForm1::TryToEnd()
+{
+    if (!isVisible()) {  // closed already, by the user or by an earlier try
+        endTimer_.stop();
+        QCoreApplication::quit();
+        return;
+    }
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        return;
+    }
+    if (runner_.Running()) {
+        // An upload that is erasing the device must not be stopped: it is waited for.
+        if (link_.StopRefusal().empty())
+            runner_.RequestStop();
+        return;
+    }
+    // A sequence outside the runner is short: it is waited for.
+    if (InsideWait() || (form3_ && form3_->Waiting()))
+        return;
+    endTimer_.stop();
+    if (close())
+        QCoreApplication::quit();
+    else
+        endTimer_.start();
 }
 
 void TForm1::MenuItem6Click()

@@ -87,6 +87,12 @@ public:
     // Makes a page active without the page-change rules.
     void SetActivePage(QWidget* page);
 
+    // A request to end from outside the window (a signal): the program ends as closing the
+    // window ends it, as soon as it can. A running operation is stopped first (one that must not
+    // be stopped is waited for), and a box or dialog that nobody is going to answer is shut as
+    // Escape shuts it.
+    void EndProgram();
+
     // OutputRoute: the receive pump's view of the RS232 Output page.
     State OutputState() const override;
     void AppendOutput(std::string_view chunk) override;
@@ -120,6 +126,7 @@ private:
     void MenuItem12Click();
     void MenuItem13Click();
     void CompareWithFileClick();
+    void TryToEnd();
 
     std::unique_ptr<sim::DemoDevice> demo_;  // outlives the port that talks to it
     ProgramContext context_;
@@ -137,6 +144,8 @@ private:
     ClockLabel* statusPanel3_ = nullptr;
     QAction* alwaysOnTop_ = nullptr;
     bool programmaticPageChange_ = false;
+    bool ending_ = false;
+    QTimer endTimer_;  // EndProgram's retries until what runs has ended
 };
 
 }  // namespace tv

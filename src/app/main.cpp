@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/Application.h"
+#include "app/EndSignals.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "net/WebClient.h"
@@ -29,12 +30,14 @@ int main(int argc, char** argv)
     }
 
     tv::Application application(argc, argv);
+    tv::HoldEndSignals();
     // Nobody answers a box in this run: one shown while the windows are created would wait for
     // ever before the quit below is even asked for.
     std::optional<tv::UnattendedMessages> unattended;
     if (commandLine.quitWhenShown)
         unattended.emplace();
     const auto form1 = tv::CreateForms(commandLine.options);
+    tv::EndOnSignals(*form1);
     if (commandLine.quitWhenShown)
         QTimer::singleShot(0, &application, &QCoreApplication::quit);
     else

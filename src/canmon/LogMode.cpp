@@ -15,16 +15,22 @@ OperationResult EnterLogMode(DeviceLink& link)
     link.Session.Goodbye();
     link.SendDeviceCommand(command::Fms);
     link.Pause(300);
-    link.SendDeviceCommand(command::Log);
+    // From "#LOG" on the device may have switched, whatever the program heard of it: every way
+    // out but its answer takes it back out of LOG mode with the exit frame, also an answer that
+    // comes after the wait.
+    bool answered = false;
     try {
-        if (link.WaitForReplyAndClear(token::LogMode, 500) != 1)
-            return OperationResult::Failed(Outcome::NoAnswer, LogModeNoAnswerMessage,
-                                           ReportKind::Warning);
+        link.SendDeviceCommand(command::Log);
+        answered = link.WaitForReplyAndClear(token::LogMode, 500) == 1;
     } catch (const OperationStopped&) {
-        // The device may have switched already: the exit frame takes it back out of LOG mode.
         link.ClearStop();
         link.WriteLogModeExit();
         throw;
+    }
+    if (!answered) {
+        link.WriteLogModeExit();
+        return OperationResult::Failed(Outcome::NoAnswer, LogModeNoAnswerMessage,
+                                       ReportKind::Warning);
     }
     // The pump stops before the purge: what arrives from now on is stream, and a pump tick in
     // the pause below would take it away from the decoder.

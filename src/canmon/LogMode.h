@@ -16,8 +16,9 @@ inline constexpr std::string_view LogModeNoAnswerMessage =
 // sends "#FMS" and "#LOG". Done when the device answered "LOG mode": the receive pump is then
 // stopped and the port and reply buffers are empty, so every stream byte after the answer waits
 // at the port for the decoder. NoAnswer (LogModeNoAnswerMessage, a warning) leaves reply capture
-// on and the pump at 200 ms. A lost port throws PortLostError. A stop throws OperationStopped;
-// once "#LOG" went out the exit frame follows first, so the device is left out of LOG mode.
+// on and the pump at 200 ms. A lost port throws PortLostError. A stop throws OperationStopped.
+// Once "#LOG" went out, NoAnswer and a stop send the exit frame first, so that a device that did
+// switch (its answer late or lost) is left out of LOG mode.
 OperationResult EnterLogMode(DeviceLink& link);
 
 // Takes the device out of LOG mode with the exit frame, then sends "#CFG" and, when the device

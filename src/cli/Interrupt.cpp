@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Platform.h"
+#include "app/Platform.h"
 #include "link/OperationRunner.h"
 
 namespace tv::cli {
@@ -81,7 +81,8 @@ void CatchInterrupts()
     }
     // A closed terminal hangs up, and a reader that stops early (`log | head`) closes the pipe:
     // the command still ends as Ctrl-C ends it, and its writes to the closed pipe fail quietly.
-    CatchEndSignals(OnSignal);
+    CatchEndSignals(OnSignal, {EndSignal::Interrupt, EndSignal::Terminate, EndSignal::HangUp,
+                               EndSignal::BrokenPipe});
 }
 
 void SetInterruptNote(const char* note)

@@ -1,5 +1,6 @@
 #include "link/ComPort.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 #include <cerrno>
@@ -136,6 +137,8 @@ void ComPort::Write(std::string_view bytes)
         return;
     port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
     port_.flush();
+    if (isSignalConnected(QMetaMethod::fromSignal(&ComPort::Written)))
+        Q_EMIT Written(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string ComPort::Read(int maxBytes)

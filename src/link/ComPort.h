@@ -59,6 +59,9 @@ public:
 Q_SIGNALS:
     // The port went away while open (adapter pulled, device side closed). It is already closed.
     void Lost(const QString& reason);
+    // Write handed these bytes to the system: the exchange as it is written, for whoever follows
+    // it (a test that acts at a chosen command).
+    void Written(const QByteArray& bytes);
 
 private:
     void OnError(QSerialPort::SerialPortError error);

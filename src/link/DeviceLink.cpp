@@ -114,6 +114,13 @@ void DeviceLink::Timer_serialTimer()
     }
 }
 
+void DeviceLink::TakeArrived()
+{
+    if ((canCapture_ && canCapture_->isActive()) || !ComPort1.Connected())
+        return;
+    Timer_serialTimer();
+}
+
 void DeviceLink::overtime_timerTimer()
 {
     if (ReplyTicksLeft > 0)

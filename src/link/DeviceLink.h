@@ -90,6 +90,9 @@ public:
 
     void BeginReplyCapture();
     void EndReplyCapture();
+    // One read of the receive pump, now: what has arrived goes where the pump's next tick would
+    // take it. Nothing while the CAN stream decoder reads the port.
+    void TakeArrived();
 
     // Discards unread input, writes text and CR LF, processes messages once.
     void SendDeviceCommand(std::string_view text);

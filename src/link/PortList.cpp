@@ -9,7 +9,46 @@
 
 namespace tv {
 
-QList<PortEntry> ScanPorts(const PortSources& sources, const QString& openName)
+namespace {
+
+QList<PortEntry> SystemPorts(const PortSources& sources)
+{
+    if (sources.listSystemPorts)
+        return sources.listSystemPorts();
+    QList<PortEntry> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        QString description = info.description();
+        if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
+            description = info.manufacturer() + QLatin1Char(' ') + description;
+        ports.append({info.portName(), info.systemLocation(), description.trimmed(),
+                      info.serialNumber()});
+    }
+    return ports;
+}
+
+bool Opens(const PortSources& sources, const PortEntry& port)
+{
+    if (sources.opens)
+        return sources.opens(port);
+    QSerialPort probe;
+    probe.setPortName(port.location);
+    if (!probe.open(QIODevice::ReadWrite))
+        return false;
+    probe.close();
+    return true;
+}
+
+const SeenPort* Find(const SeenPorts& seen, const PortEntry& port)
+{
+    for (const SeenPort& known : seen)
+        if (known.entry == port)
+            return &known;
+    return nullptr;
+}
+
+// `before`, when given, holds the ports that are not opened again.
+QList<PortEntry> Scan(const PortSources& sources, const QString& openName, SeenPorts* seen,
+                      const SeenPorts* before)
 {
     QList<PortEntry> entries;
     if (!sources.demoLocation.isEmpty())
@@ -20,29 +59,38 @@ QList<PortEntry> ScanPorts(const PortSources& sources, const QString& openName)
     for (const PortEntry& entry : sources.pluggable)
         if (QFileInfo::exists(entry.location))
             entries.append(entry);
-    if (!sources.systemPorts)
-        return entries;
-
-    QList<PortEntry> found;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (info.portName() != openName) {
-            QSerialPort probe;
-            probe.setPortName(info.systemLocation());
-            if (!probe.open(QIODevice::ReadWrite))
-                continue;
-            probe.close();
+    SeenPorts met;
+    if (sources.systemPorts) {
+        QList<PortEntry> found;
+        for (const PortEntry& port : SystemPorts(sources)) {
+            const SeenPort* known = before ? Find(*before, port) : nullptr;
+            const bool opens =
+                port.name == openName || (known ? known->opens : Opens(sources, port));
+            met.append({port, opens});
+            if (opens)
+                found.append(port);
         }
-        QString description = info.description();
-        if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
-            description = info.manufacturer() + QLatin1Char(' ') + description;
-        found.append({info.portName(), info.systemLocation(), description.trimmed(),
-                      info.serialNumber()});
+        std::sort(found.begin(), found.end(), [](const PortEntry& a, const PortEntry& b) {
+            return NaturalLess(a.name.toStdString(), b.name.toStdString());
+        });
+        entries.append(found);
     }
-    std::sort(found.begin(), found.end(), [](const PortEntry& a, const PortEntry& b) {
-        return NaturalLess(a.name.toStdString(), b.name.toStdString());
-    });
-    entries.append(found);
+    if (seen)
+        *seen = std::move(met);
     return entries;
+}
+
+}  // namespace
+
+QList<PortEntry> ScanPorts(const PortSources& sources, const QString& openName, SeenPorts* seen)
+{
+    return Scan(sources, openName, seen, nullptr);
+}
+
+QList<PortEntry> RescanPorts(const PortSources& sources, SeenPorts& seen, const QString& openName)
+{
+    const SeenPorts before = seen;
+    return Scan(sources, openName, &seen, &before);
 }
 
 }  // namespace tv

@@ -40,7 +40,7 @@ void TForm2::Button1Click()
         saved = link.ComPort1.Port();
         link.Session.Close();
     }
-    entries_ = ScanPorts(sources_);
+    entries_ = ScanPorts(sources_, {}, &systemSeen_);
     FillList();
     if (!entries_.isEmpty()) {
         SelectRow(0);
@@ -238,7 +238,7 @@ void TForm2::RescanKeepingPort()
     const QString open = port.Connected() ? port.Port() : QString();
     const PortEntry* selected = SelectedEntry();
     const QString selectedName = selected ? selected->name : QString();
-    QList<PortEntry> fresh = ScanPorts(sources_, open);
+    QList<PortEntry> fresh = RescanPorts(sources_, systemSeen_, open);
     if (fresh == entries_)
         return;
     entries_ = std::move(fresh);

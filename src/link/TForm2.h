@@ -89,8 +89,8 @@ private:
     // Tells where the device was found and closes the port.
     void ReportDetectedPort();
 
-    // The list after a port came or went: rescanned without closing the open port, the same
-    // port kept selected. Waits while an exchange runs.
+    // The list after a port came or went: rescanned without closing the open port or opening
+    // one listed before, the same port kept selected. Waits while an exchange runs.
     void PortsChanged();
     void RescanKeepingPort();
     void NoteOpenPort();
@@ -99,6 +99,7 @@ private:
     ProgramContext& context_;
     PortSources sources_;
     QList<PortEntry> entries_;
+    SeenPorts systemSeen_;  // the system's ports that the last scan met
     bool holdingMainWindow_ = false;
     // An AUTO detect result is the selection CONNECT is meant to use, until it is used.
     bool keepFoundPort_ = false;

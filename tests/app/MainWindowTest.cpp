@@ -268,17 +268,18 @@ TEST_F(MainWindowTest, ClosingWithThePortClosedClosesAtOnce)
     EXPECT_FALSE(form1->Form3()->isVisible());
 }
 
-TEST_F(MainWindowTest, ExitEndsWithoutTheRestoreSequence)
+TEST_F(MainWindowTest, ExitSendsTheRestoreSequenceTwiceAsClosingDoesAndEnds)
 {
     PtyPeer peer;
     OpenPort(QString::fromStdString(peer.Path()));
-    bool loopEnded = false;
-    QTimer::singleShot(0, [&] { Find<QAction>(form1.get(), "MenuItem3")->trigger(); });
-    QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });  // guard against a hang
-    loopEnded = QCoreApplication::exec() == 0;
-    EXPECT_TRUE(loopEnded);
-    Delay(200);
-    EXPECT_EQ(peer.Received(), "");
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] { Find<QAction>(form1.get(), "MenuItem3")->trigger(); });
+    QTimer::singleShot(20000, &guard, [&] { QCoreApplication::exit(1); });  // a hang
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(form1->isVisible());
+    const std::string once = "#FMS\r\n" + std::string(FmsControlFrame) + "#CFG\r\n";
+    ASSERT_TRUE(WaitUntil([&] { return peer.Received().size() >= 2 * once.size(); }));
+    EXPECT_EQ(peer.Received(), once + once);
 }
 
 TEST_F(MainWindowTest, AnEscapedExceptionIsReportedAndTheProgramGoesOn)

@@ -8,14 +8,32 @@
 #include <QSet>
 #include <QTest>
 
+#include "app/ProgramContext.h"
 #include "canmon/CanPageFixture.h"
+#include "canmon/LogMode.h"
+#include "config/SettingsPage.h"
 #include "link/Delay.h"
+#include "link/DeviceLink.h"
+#include "link/OperationRunner.h"
+#include "link/Protocol.h"
 #include "sim/CanTraffic.h"
 
 namespace tv::test {
 namespace {
 
-class SimulatedBusTest : public SimulatedTruckTest {};
+class SimulatedBusTest : public SimulatedTruckTest {
+protected:
+    // CONNECT gave up: the exit frame followed "#LOG", so the device is out of LOG mode, whatever
+    // it did with "#LOG".
+    void ExpectLeftOutOfLogMode()
+    {
+        device->Settle();
+        const std::string heard = Device([](sim::OrvexDevice& d) { return d.ReceivedBytes(); });
+        EXPECT_TRUE(heard.ends_with("#LOG\r\n" + std::string(FmsControlFrame)));
+        EXPECT_EQ(Device([](sim::OrvexDevice& d) { return sim::DeviceModeName(d.Mode()); }),
+                  sim::DeviceModeName(sim::DeviceMode::Fms));
+    }
+};
 
 TEST_F(SimulatedBusTest, TheTrucksTrafficIsListedOncePerIdentifierAndCountedExactly)
 {
@@ -64,6 +82,41 @@ TEST_F(SimulatedBusTest, TheTrucksTrafficIsListedOncePerIdentifierAndCountedExac
     EXPECT_NE(Device([](sim::OrvexDevice& d) { return d.Mode(); }), sim::DeviceMode::Log);
     EXPECT_EQ(Device([](sim::OrvexDevice& d) { return d.Restarts(); }), 1);  // "#RESET"
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+}
+
+// A device slow to answer: it is in LOG mode from "#LOG" on, its answer comes after the wait.
+TEST_F(SimulatedBusTest, ALateLogModeAnswerLeavesTheDeviceOutOfLogModeAndGetConfigWorks)
+{
+    Device([](sim::OrvexDevice& d) { d.Options().logAnswerDelayMs = 3000; });
+    QTest::mouseClick(page->start_LOG_mode, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(LogModeNoAnswerMessage)});
+    EXPECT_EQ(page->start_LOG_mode->text(), "CONNECT");
+    EXPECT_FALSE(form1->Context().LogModeActive);
+    ExpectLeftOutOfLogMode();
+
+    messages.shown.clear();
+    ClickTab(0);
+    QTest::mouseClick(form1->TabSheet_settings->Button1, Qt::LeftButton);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    EXPECT_EQ(form1->TabSheet_settings->LabeledEdit7->text().toStdString(),
+              "ver," + Device([](sim::OrvexDevice& d) { return d.VersionText(); }));
+}
+
+// The stop comes while "#LOG" is being written, before the wait for its answer begins.
+TEST_F(SimulatedBusTest, AStopRightAfterTheLogCommandSendsTheExitFrame)
+{
+    OperationRunner& runner = *form1->Context().runner;
+    QObject watch;
+    QObject::connect(&form1->Link().ComPort1, &ComPort::Written, &watch,
+                     [&runner](const QByteArray& bytes) {
+                         if (bytes == "#LOG\r\n")
+                             runner.RequestStop();
+                     });
+    QTest::mouseClick(page->start_LOG_mode, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts(), QStringList{"The LOG mode connection was stopped by the user."});
+    EXPECT_EQ(page->start_LOG_mode->text(), "CONNECT");
+    EXPECT_FALSE(form1->Context().LogModeActive);
+    ExpectLeftOutOfLogMode();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 #include "link/DeviceLink.h"
 #include "link/PortEvents.h"
@@ -142,6 +143,55 @@ TEST_F(PortHotPlugTest, LampReconnectsToThePulledAdapterBackUnderANewName)
     EXPECT_EQ(link().ComPort1.Port(), "ttyUSB1");
     EXPECT_EQ(adapterBack.Received(), "#FMS\r\n");
     EXPECT_EQ(modem.Received(), "");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Opening a port raises DTR and RTS, which resets many a board: a plug or a pull opens only a
+// port that is new, Refresh every one. The system's ports here are the test's, counted as opened.
+TEST_F(PortHotPlugTest, APlugOrAPullOpensOnlyAPortThatIsNew)
+{
+    const auto port = [](const char* name, const char* serialNumber = "") {
+        return PortEntry{name, QStringLiteral("/dev/") + name, {}, serialNumber};
+    };
+    QList<PortEntry> system = {port("ttyS0"), port("ttyUSB0", "A1")};
+    using Opens = std::map<QString, int>;
+    Opens opened;
+    StartupOptions options = DefaultStartupOptions();
+    options.listSystemPorts = [&] { return system; };
+    options.systemPortOpens = [&](const PortEntry& entry) {
+        ++opened[entry.name];
+        return entry.name != "ttyS1";  // held by another program
+    };
+    Start(options);
+    dialog = form1->Form2();
+    dialog->WatchPorts(&events);
+    ASSERT_EQ(opened, (Opens{{"ttyS0", 1}, {"ttyUSB0", 1}}));  // the scan at start
+
+    system.append(port("ttyUSB1", "B2"));
+    events.Announce();
+    ASSERT_TRUE(WaitUntil([&] { return Listed().size() == 3; }));
+    EXPECT_EQ(Listed(), (QStringList{"ttyS0", "ttyUSB0", "ttyUSB1"}));
+    EXPECT_EQ(opened, (Opens{{"ttyS0", 1}, {"ttyUSB0", 1}, {"ttyUSB1", 1}}));
+
+    // One that does not open is tried when it comes, and left out afterwards.
+    system.append(port("ttyS1"));
+    events.Announce();
+    ASSERT_TRUE(WaitUntil([&] { return opened["ttyS1"] == 1; }));
+    system.removeAll(port("ttyUSB1", "B2"));
+    events.Announce();
+    ASSERT_TRUE(WaitUntil([&] { return Listed().size() == 2; }));
+    EXPECT_EQ(Listed(), (QStringList{"ttyS0", "ttyUSB0"}));
+    EXPECT_EQ(opened, (Opens{{"ttyS0", 1}, {"ttyS1", 1}, {"ttyUSB0", 1}, {"ttyUSB1", 1}}));
+
+    // Another adapter in the same socket, under the same name, is a new port.
+    system.removeAll(port("ttyUSB0", "A1"));
+    system.append(port("ttyUSB0", "C3"));
+    events.Announce();
+    ASSERT_TRUE(WaitUntil([&] { return opened["ttyUSB0"] == 2; }));
+
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);  // Refresh
+    EXPECT_EQ(opened, (Opens{{"ttyS0", 2}, {"ttyS1", 2}, {"ttyUSB0", 3}, {"ttyUSB1", 1}}));
+    EXPECT_EQ(Listed(), (QStringList{"ttyS0", "ttyUSB0"}));
     EXPECT_TRUE(messages.shown.empty());
 }
 

@@ -214,6 +214,26 @@ TEST(LeavingLogMode, BytesAfterTheExitFrameAreCommandsAgain)
     EXPECT_EQ(driver.device.Mode(), DeviceMode::Configuration);
 }
 
+// A device slow to answer: in LOG mode from "#LOG" on, its answer and its stream come later; an
+// exit frame before the answer lets the answer out first.
+TEST(LateLogModeAnswer, ComesAfterItsDelayAndTheExitFrameStillLeaves)
+{
+    DeviceOptions options = QuietOptions();
+    options.logAnswerDelayMs = 800;
+    options.busReport.reset();
+    DeviceDriver driver(options);
+    EXPECT_EQ(driver.Command("#LOG", 700ms), "");
+    EXPECT_EQ(driver.device.Mode(), DeviceMode::Log);
+    EXPECT_TRUE(driver.Run(200ms).starts_with("LOG mode\r\n"));
+
+    DeviceDriver early(options);
+    early.Command("#LOG", 500ms);
+    early.Send(std::string(FmsControlFrame));
+    EXPECT_EQ(early.Run(100ms), "LOG mode\r\nFMS Mode\r\n");
+    EXPECT_EQ(early.device.Mode(), DeviceMode::Fms);
+    EXPECT_EQ(early.Run(2000ms), "");  // nothing left to come
+}
+
 TEST(PlayedFrames, AreRecordedWhenTheirChecksumIsRight)
 {
     DeviceOptions options = QuietOptions();
