@@ -87,6 +87,10 @@ std::string NormaliseOdometerText(std::string_view text)
         return std::string(text);
     const double value = *parsed;
     std::string fixed = Fixed(value, 3);
+    // Rounded to "0.000", a value below zero would read as a zero that Set Odometer sends: it
+    // stays as typed, for Set Odometer to refuse.
+    if (std::signbit(value) && fixed.front() != '-')
+        return std::string(text);
     const std::size_t integerDigits = fixed.find('.') - (fixed.front() == '-' ? 1 : 0);
     if (integerDigits <= 8)
         return fixed;

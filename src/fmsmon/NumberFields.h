@@ -16,7 +16,8 @@ std::optional<double> ParseDecimalText(std::string_view text);
 
 // The odometer field on leaving it: three decimals, rounded. A value with more than 8 digits before
 // the point is written in exponent notation with eight significant digits ("1.2345679E+09"). A text
-// that is not a number stays as typed: it is the user's to mend, never a zero to be sent.
+// that is not a number stays as typed: it is the user's to mend, never a zero to be sent; so does
+// a value below zero that three decimals would show as zero ("-0.0001", "-0").
 std::string NormaliseOdometerText(std::string_view text);
 
 enum class ThresholdFormat {

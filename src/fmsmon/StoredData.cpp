@@ -1,6 +1,7 @@
 #include "fmsmon/StoredData.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fmsmon/NumberFields.h"
 
@@ -45,7 +46,8 @@ std::optional<OdometerFault> CheckOdometerText(std::string_view text)
     const auto value = ParseDecimalText(text);
     if (!value)
         return OdometerFault::NotANumber;
-    if (*value < 0)
+    // The typed sign decides: "-0.0004" is below zero even where it rounds to 0.000.
+    if (std::signbit(*value))
         return OdometerFault::Negative;
     if (!IsDeviceNumber(NormaliseOdometerText(text)))
         return OdometerFault::TooLarge;
@@ -67,7 +69,12 @@ std::string OdometerErrorText(std::string_view text, OdometerFault fault)
     case OdometerFault::NotANumber:
         message += Quoted(text) + " is not a number of kilometres such as 123456.789.";
         break;
-    case OdometerFault::Negative: message += Quoted(text) + " is below zero."; break;
+    case OdometerFault::Negative:
+        if (ParseDecimalText(text).value_or(-1) < 0)
+            message += Quoted(text) + " is below zero.";
+        else
+            message += Quoted(text) + " has a minus sign; the odometer takes no value below zero.";
+        break;
     case OdometerFault::TooLarge:
         message += Quoted(text) + " is too large; the odometer goes up to 99999999.999 km.";
         break;

@@ -32,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{" +1.5e2 ", "150.000", "150.0", "150.00"},
                       NormaliseCase{".5", "0.500", "0.5", "0.50"},
                       NormaliseCase{"-3.25", "-3.250", "-3.2", "-3.25"},
-                      NormaliseCase{"-0.0001", "0.000", "0.0", "0.00"},
+                      // below zero: kept as typed where three decimals would show it as zero
+                      NormaliseCase{"-0.0001", "-0.0001", "0.0", "0.00"},
+                      NormaliseCase{"-0.0004", "-0.0004", "0.0", "0.00"},
+                      NormaliseCase{"-0", "-0", "0.0", "0.00"},
+                      NormaliseCase{"-0.0006", "-0.001", "0.0", "0.00"},
                       NormaliseCase{"12345678.9", "12345678.900", "12345678.9", "12345678.90"},
                       NormaliseCase{"123456789", "1.2345679E+08", "123456789.0", "123456789.00"},
                       NormaliseCase{"1e3", "1000.000", "1000.0", "1000.00"},

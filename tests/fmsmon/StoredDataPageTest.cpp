@@ -149,6 +149,10 @@ TEST_F(StoredDataPageTest, SetOdometerSendsOnlyANumberTheDeviceTakes)
         {"inf", "inf", "Odometer: \"inf\" is not a number of kilometres such as 123456.789."},
         {"nan", "nan", "Odometer: \"nan\" is not a number of kilometres such as 123456.789."},
         {"-5", "-5.000", "Odometer: \"-5.000\" is below zero."},
+        // below zero however little: the typed value decides, not the rounded one
+        {"-0.0001", "-0.0001", "Odometer: \"-0.0001\" is below zero."},
+        {"-0.0004", "-0.0004", "Odometer: \"-0.0004\" is below zero."},
+        {"-0", "-0", "Odometer: \"-0\" has a minus sign; the odometer takes no value below zero."},
         {"123456789", "1.2345679E+08",
          "Odometer: \"1.2345679E+08\" is too large; the odometer goes up to 99999999.999 km."},
         {"1e3", "1000.000", nullptr},

@@ -1,5 +1,6 @@
 // The T3 answer and the number fields of the RS232 Output page.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(tv::IsDeviceNumber(odometer));
         FUZZ_CHECK(odometer.front() != '-');
     }
+    // A value typed below zero is refused, however close to zero it is.
+    if (number && std::signbit(*tv::ParseDecimalText(text)))
+        FUZZ_CHECK(tv::CheckOdometerText(odometer).has_value());
     for (const auto format : {tv::ThresholdFormat::OneDecimal, tv::ThresholdFormat::TwoDecimals}) {
         const std::string value = tv::NormaliseThresholdText(text, format);
         FUZZ_CHECK(number || value == text);
