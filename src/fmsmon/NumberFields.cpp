@@ -105,10 +105,43 @@ std::string NormaliseOdometerText(std::string_view text)
     return exponent;
 }
 
+namespace {
+
+constexpr double Largest32BitValue = 2147483647;
+
+int Decimals(ThresholdFormat format)
+{
+    switch (format) {
+    case ThresholdFormat::AsTyped: return 0;
+    case ThresholdFormat::OneDecimal: return 1;
+    case ThresholdFormat::TwoDecimals: return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool ThresholdFits(double value, ThresholdFormat format)
+{
+    // Compared in the field's steps, so that 214748364.7 is the largest tenth and not a hair
+    // beyond it.
+    const double steps = std::abs(value) * std::pow(10.0, Decimals(format));
+    return std::isfinite(steps) && std::round(steps) <= Largest32BitValue;
+}
+
+std::string ThresholdLimitText(ThresholdFormat format)
+{
+    std::string digits = "2147483647";
+    const int decimals = Decimals(format);
+    if (decimals > 0)
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
+    return digits;
+}
+
 std::string NormaliseThresholdText(std::string_view text, ThresholdFormat format)
 {
     const auto value = ParseDecimalText(text);
-    if (!value)
+    if (!value || !ThresholdFits(*value, format))
         return std::string(text);
     switch (format) {
     case ThresholdFormat::AsTyped: return std::string(text);

@@ -26,8 +26,17 @@ enum class ThresholdFormat {
     TwoDecimals,  // "%1.2f"
 };
 
-// The field on leaving it; a text that is not a number stays as typed, for SET to refuse.
+// The field on leaving it; a text that is not a number, or a value the field cannot hold, stays
+// as typed, for SET to refuse.
 std::string NormaliseThresholdText(std::string_view text, ThresholdFormat format);
+
+// What a threshold field holds: a value that a 32-bit device value carries in the field's steps
+// (whole units for the fields sent as typed, tenths and hundredths for the others), from
+// -ThresholdLimitText to ThresholdLimitText, written in at most ThresholdTextLimit characters
+// (the widest of those values takes 12).
+bool ThresholdFits(double value, ThresholdFormat format);
+std::string ThresholdLimitText(ThresholdFormat format);
+inline constexpr std::size_t ThresholdTextLimit = 12;
 
 struct T3Field {
     std::string_view caption;

@@ -151,8 +151,19 @@ std::optional<T3FieldError> CheckT3Values(const T3Values& values)
             return T3FieldError{i, T3FieldFault::LineBreak};
         if (value.find(',') != std::string::npos)
             return T3FieldError{i, T3FieldFault::Comma};
-        if (!IsDeviceNumber(value))
+        const ThresholdFormat format = T3Fields[i].format;
+        // Digits too many for a double are beyond any field as well.
+        const auto number = ParseDecimalText(value);
+        if (!IsDeviceNumber(value)) {
+            // "1e300" is no number the device reads, but first of all too large.
+            if (number && !ThresholdFits(*number, format))
+                return T3FieldError{i, T3FieldFault::OutOfRange};
             return T3FieldError{i, T3FieldFault::NotANumber};
+        }
+        if (!number || !ThresholdFits(*number, format))
+            return T3FieldError{i, T3FieldFault::OutOfRange};
+        if (value.size() > ThresholdTextLimit)
+            return T3FieldError{i, T3FieldFault::TooLong};
     }
     return std::nullopt;
 }
@@ -168,6 +179,16 @@ std::string T3FieldErrorText(const T3Values& values, const T3FieldError& error)
     case T3FieldFault::LineBreak: text += "the field holds a line break."; break;
     case T3FieldFault::NotANumber:
         text += Quoted(value) + " is not a number such as 1500, 80.0 or -2.50.";
+        break;
+    case T3FieldFault::OutOfRange: {
+        const std::string limit = ThresholdLimitText(T3Fields[error.index].format);
+        text += Quoted(value) + " is outside what the field holds, -" + limit + " to " + limit +
+                ".";
+        break;
+    }
+    case T3FieldFault::TooLong:
+        text += Quoted(value) + " is longer than the " + std::to_string(ThresholdTextLimit) +
+                " characters the field holds.";
         break;
     }
     text += "\r\nThe thresholds were not sent.";

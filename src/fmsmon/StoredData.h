@@ -46,12 +46,13 @@ T3Answer ParseT3Answer(std::string_view line);
 // What the device reads as a threshold: an optional "-", digits, optionally "." and digits.
 bool IsDeviceNumber(std::string_view text);
 
-enum class T3FieldFault { Empty, Comma, LineBreak, NotANumber };
+enum class T3FieldFault { Empty, Comma, LineBreak, NotANumber, OutOfRange, TooLong };
 struct T3FieldError {
     std::size_t index;  // 0 … 21
     T3FieldFault fault;
 };
-// The first field that would shift or corrupt the thresholds on the device, if any.
+// The first field that would shift or corrupt the thresholds on the device, or that holds a value
+// the field cannot (ThresholdFits, ThresholdTextLimit), if any.
 std::optional<T3FieldError> CheckT3Values(const T3Values& values);
 // The refusal of SET for that field, naming it by its caption.
 std::string T3FieldErrorText(const T3Values& values, const T3FieldError& error);

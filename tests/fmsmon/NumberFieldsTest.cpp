@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"-0", "-0", "0.0", "0.00"},
                       NormaliseCase{"-0.0006", "-0.001", "0.0", "0.00"},
                       NormaliseCase{"12345678.9", "12345678.900", "12345678.9", "12345678.90"},
-                      NormaliseCase{"123456789", "1.2345679E+08", "123456789.0", "123456789.00"},
+                      // more hundredths than a two-decimal field holds: kept for SET to refuse
+                      NormaliseCase{"123456789", "1.2345679E+08", "123456789.0", "123456789"},
                       NormaliseCase{"1e3", "1000.000", "1000.0", "1000.00"},
                       // not numbers: left for the user to mend, never made a zero
                       NormaliseCase{"abc", "abc", "abc", "abc"},
@@ -50,6 +51,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"nan", "nan", "nan", "nan"},
                       NormaliseCase{"0x10", "0x10", "0x10", "0x10"},
                       NormaliseCase{"1e999", "1e999", "1e999", "1e999"}));
+
+// A value the field cannot hold is not written out (1e300 would be 300 digits): it stays as
+// typed, for SET to refuse by name.
+TEST(NumberFields, AThresholdTheFieldCannotHoldStaysAsTyped)
+{
+    EXPECT_EQ(NormaliseThresholdText("1e300", ThresholdFormat::OneDecimal), "1e300");
+    EXPECT_EQ(NormaliseThresholdText("1e300", ThresholdFormat::TwoDecimals), "1e300");
+    EXPECT_EQ(NormaliseThresholdText("-1e9", ThresholdFormat::OneDecimal), "-1e9");
+    EXPECT_EQ(NormaliseThresholdText("2147483.648e2", ThresholdFormat::OneDecimal),
+              "2147483.648e2");
+    EXPECT_EQ(NormaliseThresholdText("21474836.5", ThresholdFormat::TwoDecimals), "21474836.5");
+    // the largest values each format holds are written out
+    EXPECT_EQ(NormaliseThresholdText("2147483.647e2", ThresholdFormat::OneDecimal), "214748364.7");
+    EXPECT_EQ(NormaliseThresholdText("-21474836.47", ThresholdFormat::TwoDecimals),
+              "-21474836.47");
+    EXPECT_EQ(NormaliseThresholdText("1e300", ThresholdFormat::AsTyped), "1e300");
+}
 
 TEST(NumberFields, T3FieldsFormats)
 {

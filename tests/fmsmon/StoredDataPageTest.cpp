@@ -420,6 +420,52 @@ TEST_F(StoredDataPageTest, ANormalisedFieldThatIsNotANumberIsRefusedNotZeroed)
                                "160,170,180,190,200,210,220.0\r\n");
 }
 
+// "1e300" in a decimal field was written out as 300 digits and sent: a value the field cannot
+// hold stays as typed and SET names the field.
+TEST_F(StoredDataPageTest, SetIsRefusedForAValueTheFieldCannotHold)
+{
+    PtyPeer peer;
+    Connect(peer.Path());
+    RunDisplay();
+    peer.Answer("#T3\r\n", Answer("") + "\r\n", 50);
+    Click(page->Button17);
+    ASSERT_TRUE(Form6()->isVisible());
+    const RefusedCase cases[] = {
+        {2, "1e300", "Threshold Speed 1 (Km/h): \"1e300\" is outside what the field holds, "
+                     "-214748364.7 to 214748364.7."},
+        {8, "-3e7", "Threshold Deceleration (m/s2): \"-3e7\" is outside what the field holds, "
+                    "-21474836.47 to 21474836.47."},
+        {0, "99999999999", "Threshold RPM 1 (RPM): \"99999999999\" is outside what the field "
+                           "holds, -2147483647 to 2147483647."},
+        {13, "1500.000000001", "Threshold Over RPM RPM (RPM): \"1500.000000001\" is longer than "
+                               "the 12 characters the field holds."},
+    };
+    for (const RefusedCase& c : cases) {
+        messages.shown.clear();
+        const QString before = Form6()->Edit[c.field]->text();
+        Type(Form6()->Edit[c.field], QString::fromLatin1(c.text));
+        EXPECT_EQ(Form6()->Edit[c.field]->text(), c.text);
+        Click(Form6()->Button1);
+        EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.message) +
+                                                "\r\nThe thresholds were not sent."});
+        EXPECT_TRUE(Form6()->isVisible());
+        EXPECT_EQ(Form6()->focusWidget(), Form6()->Edit[c.field]) << c.text;
+        Type(Form6()->Edit[c.field], before);
+    }
+    Delay(50);
+    EXPECT_EQ(peer.Received(), "#T3\r\n");
+
+    // The largest value a field holds is written out and sent.
+    messages.shown.clear();
+    Type(Form6()->Edit[2], "214748364.7");
+    Click(Form6()->Button1);
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return peer.Received().size() > 5; }));
+    Delay(50);
+    EXPECT_EQ(peer.Received(), "#T3\r\n#T3,10,20,214748364.7,40,50,60,70,80,90.00,100,110,120,130,"
+                               "140,150,160,170,180,190,200,210,220\r\n");
+}
+
 TEST_F(StoredDataPageTest, ClosingTheDialogIsCancel)
 {
     PtyPeer peer;

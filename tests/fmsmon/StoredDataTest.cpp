@@ -134,6 +134,61 @@ TEST(T3Values, SetIsRefusedForAFieldThatWouldShiftTheOthers)
     }
 }
 
+// What a field holds: a value that a 32-bit device value carries in the field's steps (whole
+// units, tenths or hundredths), in at most 12 characters.
+TEST(T3Values, SetIsRefusedForAValueTheFieldCannotHold)
+{
+    T3Values good = Numbered();
+    good[0] = "2147483647";
+    good[1] = "-2147483647";
+    good[2] = "214748364.7";
+    good[6] = "-21474836.47";
+    good[13] = "1500.7";
+    EXPECT_EQ(CheckT3Values(good), std::nullopt);
+    const std::string hundreds(300, '0');
+    const std::string huge = "1" + hundreds + ".0";  // 1e300 written out with one decimal
+    const std::string tooHugeForADouble = "1" + hundreds + hundreds;
+    const std::string longFraction = "0." + hundreds + "1";
+    const RefusalCase cases[] = {
+        {2, "1000000000.0", T3FieldFault::OutOfRange,
+         "Threshold Speed 1 (Km/h): \"1000000000.0\" is outside what the field holds, "
+         "-214748364.7 to 214748364.7.\r\nThe thresholds were not sent."},
+        {6, "21474836.48", T3FieldFault::OutOfRange,
+         "Threshold Harsh Break (m/s2): \"21474836.48\" is outside what the field holds, "
+         "-21474836.47 to 21474836.47.\r\nThe thresholds were not sent."},
+        {0, "2147483648", T3FieldFault::OutOfRange,
+         "Threshold RPM 1 (RPM): \"2147483648\" is outside what the field holds, -2147483647 to "
+         "2147483647.\r\nThe thresholds were not sent."},
+        {3, "-214748364.8", T3FieldFault::OutOfRange, nullptr},
+        // as "1e300" in a decimal field used to be written out and sent
+        {4, huge.c_str(), T3FieldFault::OutOfRange,
+         "Threshold Speed 3 (Km/h): \"100000000000000000000000...\" is outside what the field "
+         "holds, -214748364.7 to 214748364.7.\r\nThe thresholds were not sent."},
+        {4, tooHugeForADouble.c_str(), T3FieldFault::OutOfRange, nullptr},
+        // an exponent is no number the device reads, but so large a value is named as such
+        {5, "1e300", T3FieldFault::OutOfRange,
+         "Threshold Idle Time (s): \"1e300\" is outside what the field holds, -2147483647 to "
+         "2147483647.\r\nThe thresholds were not sent."},
+        {13, "1500.000000001", T3FieldFault::TooLong,
+         "Threshold Over RPM RPM (RPM): \"1500.000000001\" is longer than the 12 characters the "
+         "field holds.\r\nThe thresholds were not sent."},
+        {17, longFraction.c_str(), T3FieldFault::TooLong, nullptr},
+    };
+    for (const RefusalCase& c : cases) {
+        T3Values values = good;
+        values[c.field] = c.value;
+        if (c.field + 1 < T3FieldCount)
+            values[c.field + 1] = "";  // a later fault is not the one named
+        const auto error = CheckT3Values(values);
+        ASSERT_TRUE(error.has_value()) << c.value;
+        EXPECT_EQ(error->index, c.field) << c.value;
+        EXPECT_EQ(error->fault, c.fault) << c.value;
+        if (c.text) {
+            EXPECT_EQ(T3FieldErrorText(values, *error), c.text);
+        }
+    }
+}
+
 struct OdometerCase {
     const char* text;
     std::optional<OdometerFault> fault;

@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.Complete() && again.fields == answer.fields);
         // what SET accepts never shifts a field on the device
         if (!tv::CheckT3Values(answer.fields)) {
+            for (std::size_t i = 0; i < tv::T3FieldCount; ++i) {
+                const auto value = tv::ParseDecimalText(answer.fields[i]);
+                FUZZ_CHECK(value && tv::ThresholdFits(*value, tv::T3Fields[i].format));
+                FUZZ_CHECK(answer.fields[i].size() <= tv::ThresholdTextLimit);
+            }
             FUZZ_CHECK(command.find_first_of("\r\n") == command.size() - 2);
             FUZZ_CHECK(static_cast<std::size_t>(std::count(command.begin(), command.end(), ',')) ==
                        tv::T3FieldCount);
@@ -67,8 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(tv::CheckOdometerText(odometer).has_value());
     for (const auto format : {tv::ThresholdFormat::OneDecimal, tv::ThresholdFormat::TwoDecimals}) {
         const std::string value = tv::NormaliseThresholdText(text, format);
-        FUZZ_CHECK(number || value == text);
-        FUZZ_CHECK(!number || value.find_first_not_of("-0123456789.") == std::string::npos);
+        // A number the field holds is written out, in a text the field holds; anything else is
+        // left as it is.
+        const bool holds = number && tv::ThresholdFits(*tv::ParseDecimalText(text), format);
+        FUZZ_CHECK(holds || value == text);
+        if (holds) {
+            FUZZ_CHECK(value.find_first_not_of("-0123456789.") == std::string::npos);
+            FUZZ_CHECK(value.size() <= tv::ThresholdTextLimit);
+        }
         FUZZ_CHECK(tv::NormaliseThresholdText(value, format) == value);
     }
     return 0;
