@@ -131,21 +131,28 @@ PlayFile::Next PlayFile::ReadNext()
         next.error = QStringLiteral("The play file is not open.");
         return next;
     }
-    // The end of a pass shows as such before the next one starts, by name: a file that vanished
-    // or can no longer be read ends playback.
-    if (atEnd_) {
+    // At the end of a pass the next one starts by name, within the same call, so that the file's
+    // first frame follows its last one on the next tick; a file that vanished or can no longer be
+    // read ends playback. One new pass a call at most: a file that has lost its frames meanwhile
+    // must not hold the caller.
+    bool reopened = false;
+    const auto startPass = [&] {
         atEnd_ = false;
+        reopened = true;
         if (!Reopen(next.error)) {
             next.kind = Next::Failed;
             Close();
-            return next;
+            return false;
         }
         if (!format_) {
             noFrame_ = true;
             next.kind = Next::NoFrame;
+            return false;
         }
+        return true;
+    };
+    if (atEnd_ && !startPass())
         return next;
-    }
     qint64 budget = BytesPerCall;
     std::string line;
     for (int lines = 0; lines < LinesPerCall; ++lines) {
@@ -156,8 +163,15 @@ PlayFile::Next PlayFile::ReadNext()
             Close();
             return next;
         }
-        if (read == LineRead::End)
-            atEnd_ = true;
+        if (read == LineRead::End) {
+            if (reopened) {
+                atEnd_ = true;
+                return next;
+            }
+            if (!startPass())
+                return next;
+            continue;
+        }
         if (read != LineRead::Line)
             return next;
         ++lineNumber_;

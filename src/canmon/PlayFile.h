@@ -47,9 +47,10 @@ public:
         bool restarted = false;  // the frame is the first of a new pass through the file
         QString error;
     };
-    // The next frame, repeating the file from its start (opened anew by name) at its end. Reads at
-    // most a bounded amount per call, so that a file without frames, or with one endless line,
-    // never holds the caller.
+    // The next frame, repeating the file from its start (opened anew by name) at its end: the
+    // call that meets the end gives the first frame of the next pass. Reads at most a bounded
+    // amount per call, so that a file without frames, or with one endless line, never holds the
+    // caller.
     Next ReadNext();
 
     // Lines read in this pass; the file's lines, nullopt until they are counted.

@@ -297,6 +297,66 @@ TEST_F(CapturePlayTest, RecordedTimingKeepsTheFramesApart)
     EXPECT_GE(apart(2), 700);
 }
 
+// One frame per playback tick, the end of the file included: a one-line file plays its frame on
+// every tick, and a longer one has no gap between its passes. The ticks are run by hand, each
+// once the last frame has left the port, so that no clock decides what is counted.
+struct PaceCase {
+    const char* name;
+    QByteArray content;
+    std::vector<std::string> frames;  // what each pass plays, in order
+};
+
+void PrintTo(const PaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PlaybackPaceTest : public CapturePlayTest, public ::testing::WithParamInterface<PaceCase> {};
+
+TEST_P(PlaybackPaceTest, EveryTickSendsOneFrameAcrossTheEndOfTheFile)
+{
+    const PaceCase& c = GetParam();
+    WriteFile(Path("pace.log"), c.content);
+    Choose(page->CheckBox36, Path("pace.log"));
+    ConnectLogMode();
+    DismissPopup(Playable);
+    Click(page->Button11);
+    ASSERT_EQ(page->Button11->text(), "STOP PLAY") << messages.Texts().join("|").toStdString();
+    page->Timer_can_send.stop();
+    ComPort& port = form1->Link().ComPort1;
+    ASSERT_TRUE(WaitUntil([&] { return port.UnsentBytes() == 0; }));
+    // A tick the timer ran before it was stopped has sent its frame: counting starts after it.
+    const std::size_t before = peer.Received().size();
+    std::size_t next = 0;
+    const std::size_t played = HeardSince(before).size();
+    for (std::size_t sent = 0; sent < played;)
+        sent += static_cast<unsigned char>(c.frames[next++ % c.frames.size()][0]);
+    std::string heard;
+    for (std::size_t tick = 0; tick < 3 * c.frames.size() + 2; ++tick) {
+        page->Timer_can_sendTimer();
+        heard += c.frames[next++ % c.frames.size()];
+        ASSERT_TRUE(WaitUntil([&] { return HeardSince(before).size() >= played + heard.size(); }))
+            << "tick " << tick << " sent no frame";
+        ASSERT_TRUE(WaitUntil([&] { return port.UnsentBytes() == 0; }));
+    }
+    EXPECT_EQ(HeardSince(before).substr(played), heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlaybackPaceTest,
+    ::testing::Values(
+        PaceCase{"OneLine", "0045640.5123456789 06A123AABB2F\r\n",
+                 {tv::testing::Bytes("06 A1 23 AA BB 2F")}},
+        PaceCase{"OneLineWithoutLineEnd", "0045640.5123456789 06A123AABB2F",
+                 {tv::testing::Bytes("06 A1 23 AA BB 2F")}},
+        // a line that is no frame, and a blank one, at the end of the file
+        PaceCase{"ThreeFramesAndTwoOtherLines",
+                 "0045640.5123456789 06A123AABB2F\r\n0045640.5123456789 0618FEF1000D\r\n"
+                 "0045640.5123456789 06A384010230\r\nnot a frame\r\n\r\n",
+                 {tv::testing::Bytes("06 A1 23 AA BB 2F"), tv::testing::Bytes("06 18 FE F1 00 0D"),
+                  tv::testing::Bytes("06 A3 84 01 02 30")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CapturePlayTest, CancelledDialogsLeaveNoFileChosen)
 {
     Choose(page->CheckBox36, Path("missing.log"));
@@ -392,20 +452,13 @@ TEST_P(BadPlayFileTest, SendsOnlyValidFrames)
     DismissPopup(Playable);
     const std::size_t before = peer.Received().size();
     const std::string frames = tv::testing::Bytes(c.frames);
-    // Twice through the file, and some ticks more.
+    // Twice through the whole file (the frames of a third pass begun), and some ticks more.
     int ticks = 0;
-    int passes = 0;
-    QString shown;
-    QObject::connect(&page->Timer_can_send, &QTimer::timeout, page, [&] {
-        ++ticks;
-        const QStringList words = page->PlayProgress->text().split(' ');
-        passes += words.size() == 4 && words[1] == words[3] && page->PlayProgress->text() != shown;
-        shown = page->PlayProgress->text();
-    });
+    QObject::connect(&page->Timer_can_send, &QTimer::timeout, page, [&] { ++ticks; });
     Click(page->Button11);
-    ASSERT_TRUE(WaitUntil([&] {
-        return HeardSince(before).size() >= 2 * frames.size() && ticks >= 50 && passes >= 1;
-    })) << page->PlayProgress->text().toStdString();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return HeardSince(before).size() >= 3 * frames.size() && ticks >= 50; }))
+        << page->PlayProgress->text().toStdString();
     Click(page->Button11);
     const std::string heard = HeardUntilDisconnect(before);
     if (frames.empty()) {
