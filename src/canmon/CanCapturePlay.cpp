@@ -212,14 +212,13 @@ void CanBusPage::StopPlayback(bool tellSkipped)
     context_.link->ComPort1.PurgeOutput();
     playPending_.reset();
     ShowPlayProgress();
-    const std::int64_t skipped = playFile_.Skipped();
+    const std::string skipped =
+        PlaySkippedText(playFile_.Skipped(), playFile_.SkippedServiceFrames());
     playFile_.ResetSkipped();
     // A lost port or an unreadable file has its own message; one is enough.
-    if (skipped == 0 || !tellSkipped || context_.link->ComPort1.WasLost())
+    if (skipped.empty() || !tellSkipped || context_.link->ComPort1.WasLost())
         return;
-    const QString message =
-        QStringLiteral("%1 lines of the play file are not CAN frames and were not sent.")
-            .arg(skipped);
+    const QString message = QString::fromStdString(skipped);
     // Not from inside DISCONNECT or a tick.
     QTimer::singleShot(0, this, [this, message] {
         ShowMessageBox(this, message, MsgKind::Information, MsgButtons::Ok);

@@ -112,9 +112,14 @@ CandumpLine ParseCanFrame(std::string_view text, std::int64_t micros)
         bytes.push_back(static_cast<char>(*value));
         data.remove_prefix(2);
     }
-    // The decoder refuses an 11-bit frame of four bytes; the service identifier is a command.
-    if ((!extended && bytes.empty()) || (extended && *id == ServiceFrameId)) {
+    // The decoder refuses an 11-bit frame of four bytes.
+    if (!extended && bytes.empty()) {
         result.kind = CandumpLineKind::NotPlayable;
+        return result;
+    }
+    // The device's own frame: a report about itself, a command when sent to it.
+    if (extended && *id == ServiceFrameId) {
+        result.kind = CandumpLineKind::Service;
         return result;
     }
     result.frame = BuildStreamFrame(extended, static_cast<std::uint32_t>(*id), bytes);

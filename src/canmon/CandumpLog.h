@@ -52,8 +52,8 @@ CandumpExportCounts CaptureTextToCandump(std::string_view captureText,
 enum class CandumpLineKind {
     Frame,        // `frame` holds the stream frame, `unixMicros` its time
     Blank,        // empty or white space only
-    NotPlayable,  // a CAN frame the device cannot take: remote, FD, 11-bit without data, or the
-                  // service identifier
+    NotPlayable,  // a CAN frame the device cannot take: remote, FD, 11-bit without data
+    Service,      // the service identifier (29-bit FFF): a frame the device sent about itself
     Bad,          // no candump line
 };
 struct CandumpLine {

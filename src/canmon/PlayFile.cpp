@@ -39,13 +39,15 @@ bool PlayFile::Open(const QString& path, QString& error)
         return false;
     }
     skipped_ = 0;
+    skippedService_ = 0;
     linesSeen_ = 0;
     qint64 budget = FormatScanBytes;
     std::string line;
     for (;;) {
         const LineRead read = ReadLine(line, budget);
         if (read == LineRead::Line) {
-            if ((format_ = PlayFormatOfLine(line)))
+            // The first frame decides the format; a file of service frames alone plays nothing.
+            if (ReadPlayFileLine(format_, line).kind == PlayFileLineKind::Frame)
                 break;
             continue;
         }
@@ -88,6 +90,7 @@ bool PlayFile::Reopen(QString& error)
     }
     lineNumber_ = 0;
     restarted_ = true;
+    passHadFrame_ = false;
     return true;
 }
 
@@ -139,12 +142,13 @@ PlayFile::Next PlayFile::ReadNext()
     const auto startPass = [&] {
         atEnd_ = false;
         reopened = true;
+        const bool played = passHadFrame_;
         if (!Reopen(next.error)) {
             next.kind = Next::Failed;
             Close();
             return false;
         }
-        if (!format_) {
+        if (!played) {
             noFrame_ = true;
             next.kind = Next::NoFrame;
             return false;
@@ -180,8 +184,11 @@ PlayFile::Next PlayFile::ReadNext()
         PlayFileLine played = ReadPlayFileLine(format_, line);
         if (played.kind == PlayFileLineKind::Skipped && firstTime)
             ++skipped_;
+        if (played.kind == PlayFileLineKind::Service && firstTime)
+            ++skippedService_;
         if (played.kind != PlayFileLineKind::Frame)
             continue;
+        passHadFrame_ = true;
         next.kind = Next::Frame;
         next.frame = std::move(played.frame);
         next.micros = played.micros;

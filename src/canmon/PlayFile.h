@@ -32,7 +32,8 @@ public:
     QString FileName() const { return file_.fileName(); }
     // Nullopt until a line has shown it.
     std::optional<PlayFormat> Format() const { return format_; }
-    // Known to hold no frame in either format: the whole file was read without finding one.
+    // Known to hold no frame to play in either format: the whole file was read without finding
+    // one (service frames are not played).
     bool HasNoFrame() const { return noFrame_; }
 
     struct Next {
@@ -56,9 +57,11 @@ public:
     // Lines read in this pass; the file's lines, nullopt until they are counted.
     std::int64_t LineNumber() const { return lineNumber_; }
     std::optional<std::int64_t> LineCount() const { return lineCount_; }
-    // Lines that were no frame, each counted once since Open however often it is played.
+    // Lines that were no frame, and service frames (the device's own, not sent back to it), each
+    // counted once since Open however often it is played.
     std::int64_t Skipped() const { return skipped_; }
-    void ResetSkipped() { skipped_ = 0; }
+    std::int64_t SkippedServiceFrames() const { return skippedService_; }
+    void ResetSkipped() { skipped_ = skippedService_ = 0; }
 
     // While held, the count of the lines waits before it starts (tests: what shows before the
     // count is known). Closing still ends it at once.
@@ -88,7 +91,9 @@ private:
     std::int64_t linesSeen_ = 0;  // the furthest line read since Open: skipped lines are behind it
     std::optional<std::int64_t> lineCount_;
     std::int64_t skipped_ = 0;
+    std::int64_t skippedService_ = 0;
     bool restarted_ = false;
+    bool passHadFrame_ = false;  // this pass has given a frame to play
     bool atEnd_ = false;     // the pass is over; the next call starts another
     std::string partial_;    // a line not yet read to its end
     bool overlong_ = false;  // ... that is longer than MaxLineLength

@@ -3,6 +3,7 @@
 #include "canmon/CandumpLog.h"
 #include "canmon/CanLines.h"
 #include "canmon/HexText.h"
+#include "canmon/StreamFrame.h"
 
 namespace tv {
 
@@ -44,6 +45,9 @@ PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line)
             break;
         case CandumpLineKind::Blank:
             break;
+        case CandumpLineKind::Service:
+            result.kind = PlayFileLineKind::Service;
+            break;
         case CandumpLineKind::NotPlayable:
         case CandumpLineKind::Bad:
             result.kind = PlayFileLineKind::Skipped;
@@ -58,17 +62,46 @@ PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line)
         result.kind = PlayFileLineKind::Skipped;
         return result;
     }
+    // The bus report the capture recorded, as a candump line would be: the device's, not the
+    // bus's, and never sent back to it.
+    if (IsServiceStreamFrame(play.bytes)) {
+        result.kind = PlayFileLineKind::Service;
+        return result;
+    }
     result.kind = PlayFileLineKind::Frame;
     result.frame = std::move(play.bytes);
     result.micros = CaptureLineMicros(line);
     return result;
 }
 
+std::string PlaySkippedText(std::int64_t notFrames, std::int64_t serviceFrames)
+{
+    std::string text;
+    if (notFrames > 0) {
+        text = std::to_string(notFrames) +
+               (notFrames == 1 ? " line of the play file is not a CAN frame and was not sent."
+                               : " lines of the play file are not CAN frames and were not sent.");
+    }
+    if (serviceFrames > 0) {
+        if (!text.empty())
+            text += "\r\n";
+        text += std::to_string(serviceFrames) +
+                (serviceFrames == 1 ? " service frame of the play file was not sent: the device "
+                                      "sent it about itself."
+                                    : " service frames of the play file were not sent: the device "
+                                      "sent them about itself.");
+    }
+    return text;
+}
+
 std::optional<PlayFormat> PlayFormatOfLine(std::string_view line)
 {
-    for (const PlayFormat format : {PlayFormat::Capture, PlayFormat::Candump})
-        if (ReadPlayFileLine(format, line).kind == PlayFileLineKind::Frame)
+    // A service frame is a frame of its format too: a capture's first line is its bus report.
+    for (const PlayFormat format : {PlayFormat::Capture, PlayFormat::Candump}) {
+        const PlayFileLineKind kind = ReadPlayFileLine(format, line).kind;
+        if (kind == PlayFileLineKind::Frame || kind == PlayFileLineKind::Service)
             return format;
+    }
     return std::nullopt;
 }
 

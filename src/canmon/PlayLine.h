@@ -30,6 +30,7 @@ enum class PlayFileLineKind {
     Frame,    // `frame` is a stream frame that passes the decoder's rules
     Nothing,  // a line the format leaves empty: too short, or blank
     Skipped,  // not a frame: counted and not written
+    Service,  // a frame the device sent about itself (identifier FFF): counted and not written
 };
 struct PlayFileLine {
     PlayFileLineKind kind = PlayFileLineKind::Nothing;
@@ -41,6 +42,10 @@ struct PlayFileLine {
 // A capture line plays its bytes when they form a valid stream frame, which every line the
 // program captured does; a candump line plays as the stream frame of its CAN frame.
 PlayFileLine ReadPlayFileLine(PlayFormat format, std::string_view line);
+
+// What STOP PLAY says of the lines of a play file that were not sent: those that are no frame
+// and the service frames. Empty when there are none.
+std::string PlaySkippedText(std::int64_t notFrames, std::int64_t serviceFrames);
 
 // The format in which `line` is a frame; nullopt when it is a frame in neither.
 std::optional<PlayFormat> PlayFormatOfLine(std::string_view line);

@@ -40,6 +40,17 @@ std::string BuildStreamFrame(bool extended, std::uint32_t id, std::string_view d
     return frame;
 }
 
+bool IsServiceStreamFrame(std::string_view frame)
+{
+    if (frame.size() < 5)
+        return false;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(frame[i]); };
+    // The identifier key DescribeStreamFrame gives, without its texts.
+    if (byte(1) >= StandardFrameMark)
+        return byte(1) - StandardFrameMark == 0x0F && byte(2) == 0xFF;
+    return byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x0F && byte(4) == 0xFF;
+}
+
 void DescribeStreamFrame(std::string_view frame, StreamFrameTexts& texts)
 {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(frame[i]); };

@@ -25,6 +25,10 @@ std::uint8_t StreamChecksum(std::string_view bytes);
 // of range or a frame longer than MaxStreamFrameLength.
 std::string BuildStreamFrame(bool extended, std::uint32_t id, std::string_view data);
 
+// Whether `frame` (at least five bytes, its first byte its length) carries the service identifier
+// FFF, in 11 or 29 bits: a frame the device sends about itself, or a command to it.
+bool IsServiceStreamFrame(std::string_view frame);
+
 // The texts the monitor shows and captures for one accepted frame.
 struct StreamFrameTexts {
     std::string idLen;       // "11" or "29"

@@ -111,7 +111,8 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
     Click(page->start_LOG_mode);  // DISCONNECT writes what is queued
 
     QString played = Path("capture.log");
-    std::string expected = report + traffic;  // service frames are captured and played too
+    // The bus report is captured, but it is the device's own: it is not played back to it.
+    std::string expected = traffic;
     if (GetParam().candump) {
         const QStringList answers{Path("capture.log"), Path("dump.log")};
         const int asked = static_cast<int>(files.requests.size());
@@ -134,7 +135,6 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
         EXPECT_TRUE(lines[2].endsWith(") can0 7FF#01"));
         EXPECT_TRUE(lines[3].endsWith(") can0 00000123#"));
         played = Path("dump.log");
-        expected = traffic;
     }
 
     Choose(page->CheckBox36, played);
@@ -148,7 +148,14 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
     const std::size_t before = peer.Received().size();
     PlayUntilHeard(before, 2 * expected.size() + 3);
     ExpectRepeats(HeardUntilDisconnect(before), expected);
-    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    if (GetParam().candump) {
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+        return;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.Texts(), QStringList{"1 service frame of the play file was not sent: the "
+                                            "device sent it about itself."});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
@@ -435,8 +442,8 @@ TEST_F(CapturePlayTest, ACaptureFolderRemovedMidCaptureStopsCaptureAndKeepsTheLi
 struct BadFileCase {
     const char* name;
     QByteArray content;
-    const char* frames;  // what is played, as hexadecimal pairs
-    int skipped;
+    const char* frames;   // what is played, as hexadecimal pairs
+    const char* message;  // what STOP PLAY says of the lines not sent, once per file
 };
 
 class BadPlayFileTest : public CapturePlayTest,
@@ -466,17 +473,15 @@ TEST_P(BadPlayFileTest, SendsOnlyValidFrames)
     } else {
         ExpectRepeats(heard, frames);
     }
-    if (c.skipped == 0) {
-        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
-    } else {
-        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
-        ASSERT_EQ(messages.shown.size(), 1u) << messages.Texts().join("|").toStdString();
-        EXPECT_TRUE(messages.shown[0].text.endsWith(
-            " lines of the play file are not CAN frames and were not sent."));
-        // Once per file, however often it was played.
-        EXPECT_EQ(messages.shown[0].text.section(' ', 0, 0).toInt(), c.skipped);
-    }
+    // Once per file, however often it was played.
+    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+    EXPECT_EQ(messages.Texts(), QStringList{c.message});
+    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
 }
+
+const char* const OneLineSkipped = "1 line of the play file is not a CAN frame and was not sent.";
+const char* const OneServiceFrameSkipped =
+    "1 service frame of the play file was not sent: the device sent it about itself.";
 
 QByteArray RandomBytes()
 {
@@ -494,23 +499,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFileCase{"LongLine",
                     QByteArray(200000, '0') + "\n0045640.5123456789 06A123AABB2F\n",
-                    "06 A1 23 AA BB 2F", 1},
+                    "06 A1 23 AA BB 2F", OneLineSkipped},
         BadFileCase{"MixedLineEnds",
                     "0045640.5123456789 06A123AABB2F\r\n0045640.5123456789 0618FEF1000D\n"
                     "0045640.5123456789 06A123AABB2E\n",
-                    "06 A1 23 AA BB 2F 06 18 FE F1 00 0D", 1},
+                    "06 A1 23 AA BB 2F 06 18 FE F1 00 0D", OneLineSkipped},
         BadFileCase{"CandumpWithOddLines",
                     "(1.000000) can0 123#AABB\r\nnot a line\r\n(2.000000) can0 123#R\r\n",
-                    "06 A1 23 AA BB 2F", 2},
+                    "06 A1 23 AA BB 2F",
+                    "2 lines of the play file are not CAN frames and were not sent."},
         // The frames decide the format, not a heading above them.
         BadFileCase{"CandumpUnderAHeading",
                     "Recorded on the test bench\r\n(1.000000) can0 123#AABB\r\n"
                     "(1.000500) can0 384#0102\r\n",
-                    "06 A1 23 AA BB 2F 06 A3 84 01 02 30", 1},
+                    "06 A1 23 AA BB 2F 06 A3 84 01 02 30", OneLineSkipped},
         BadFileCase{"CaptureUnderAHeading",
                     "Capture of 15/12/2026 on the test bench\r\n"
                     "0045640.5123456789 06A123AABB2F\r\n",
-                    "06 A1 23 AA BB 2F", 1}),
+                    "06 A1 23 AA BB 2F", OneLineSkipped},
+        // The device's own service frames (identifier FFF) are not sent back to it, in either
+        // format, and are counted apart from the lines that are no frames.
+        BadFileCase{"CaptureWithItsBusReport",
+                    "0045640.5123456789 0AAFFF110000000000C9\r\n"
+                    "0045640.5123456789 06A123AABB2F\r\n",
+                    "06 A1 23 AA BB 2F", OneServiceFrameSkipped},
+        BadFileCase{"CandumpWithAServiceFrame",
+                    "(1.000000) can0 00000FFF#1100\r\n(1.000500) can0 123#AABB\r\n"
+                    "not a line\r\n",
+                    "06 A1 23 AA BB 2F",
+                    "1 line of the play file is not a CAN frame and was not sent.\r\n1 service "
+                    "frame of the play file was not sent: the device sent it about itself."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file in which no line is a frame of either format plays nothing: START PLAY refuses it, or,

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"StandardWithoutData", "(1.000000) can0 123#", CandumpLineKind::NotPlayable,
                   "", 0},
         ParseCase{"ServiceIdentifier", "(1.000000) can0 00000FFF#236D",
-                  CandumpLineKind::NotPlayable, "", 0},
+                  CandumpLineKind::Service, "", 0},
         ParseCase{"NineDataBytes", "(1.000000) can0 123#010203040506070809", CandumpLineKind::Bad,
                   "", 0},
         ParseCase{"StandardIdentifierTooLarge", "(1.000000) can0 800#01", CandumpLineKind::Bad,

@@ -87,6 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                      PlayFileLineKind::Skipped, "", std::nullopt},
         PlayFileCase{"CaptureLineInACandumpLog", PlayFormat::Candump,
                      "0045640.5123456789 06A123AABB2F", PlayFileLineKind::Skipped, "",
+                     std::nullopt},
+        // the device's own bus report, and the service identifier in 29 bits: not sent back
+        PlayFileCase{"CaptureServiceFrame", PlayFormat::Capture,
+                     "0045640.5123456789 0AAFFF110000000000C9\r", PlayFileLineKind::Service, "",
+                     std::nullopt},
+        PlayFileCase{"CaptureTwentyNineBitServiceFrame", PlayFormat::Capture,
+                     "0045640.5123456789 0700000FFF1126", PlayFileLineKind::Service, "",
+                     std::nullopt},
+        PlayFileCase{"CandumpServiceIdentifier", PlayFormat::Candump,
+                     "(1.000000) can0 00000FFF#236D", PlayFileLineKind::Service, "",
                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "(bench 2)\r\n0045640.5123456789 06A123AABB2F\r\n", PlayFormat::Capture},
         FormatCase{"CandumpAfterABadCaptureLine",
                    "0045640.5123456789 06A123AABB2E\n(1.000000) can0 123#01", PlayFormat::Candump},
+        // the bus report heads every capture the program makes
+        FormatCase{"CaptureUnderItsBusReport",
+                   "0045640.5123456789 0AAFFF110000000000C9\r\n"
+                   "0045640.5123456789 06A123AABB2F\r\n",
+                   PlayFormat::Capture},
         FormatCase{"Empty", "", std::nullopt},
         FormatCase{"TextOnly", "no frames here\r\n\r\nnor here\r\n", std::nullopt},
         FormatCase{"RemoteFramesOnly", "(1.000000) can0 123#R\n(1.1) can0 124#R\n",
@@ -141,6 +156,28 @@ TEST(PlayFormat, LinesReadInOrderTakeTheFormatOfTheFirstFrame)
     EXPECT_EQ(ReadPlayFileLine(format, "0045640.5123456789 06A123AABB2F").kind,
               PlayFileLineKind::Skipped);
     EXPECT_EQ(format, PlayFormat::Candump);
+}
+
+struct SkippedCase {
+    std::int64_t notFrames;
+    std::int64_t service;
+    const char* text;
+};
+
+TEST(PlaySkipped, SaysWhatWasNotSentInWholeWords)
+{
+    const SkippedCase cases[] = {
+        {0, 0, ""},
+        {1, 0, "1 line of the play file is not a CAN frame and was not sent."},
+        {2, 0, "2 lines of the play file are not CAN frames and were not sent."},
+        {0, 1, "1 service frame of the play file was not sent: the device sent it about itself."},
+        {3, 2,
+         "3 lines of the play file are not CAN frames and were not sent.\r\n2 service frames of "
+         "the play file were not sent: the device sent them about itself."},
+    };
+    for (const SkippedCase& c : cases)
+        EXPECT_EQ(PlaySkippedText(c.notFrames, c.service), c.text)
+            << c.notFrames << " " << c.service;
 }
 
 }  // namespace

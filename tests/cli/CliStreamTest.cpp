@@ -11,11 +11,17 @@
 namespace tv::test {
 namespace {
 
-// Every line plays back as a frame.
+// Every line reads back as a frame: one that plays back, or the device's own service frame (its
+// bus report), which playback does not send back to it.
 void ExpectPlayable(const std::vector<std::string>& lines, PlayFormat format = PlayFormat::Capture)
 {
-    for (const std::string& line : lines)
-        EXPECT_EQ(ReadPlayFileLine(format, line).kind, PlayFileLineKind::Frame) << line;
+    std::size_t frames = 0;
+    for (const std::string& line : lines) {
+        const PlayFileLineKind kind = ReadPlayFileLine(format, line).kind;
+        EXPECT_TRUE(kind == PlayFileLineKind::Frame || kind == PlayFileLineKind::Service) << line;
+        frames += kind == PlayFileLineKind::Frame;
+    }
+    EXPECT_GE(frames + 1, lines.size()) << "more than the bus report left out";
 }
 
 // What the device hears when it is taken out of LOG mode and reset, as DISCONNECT does.

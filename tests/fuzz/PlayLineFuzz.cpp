@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const tv::PlayFileLine fileLine = tv::ReadPlayFileLine(format, text);
         FUZZ_CHECK((fileLine.kind == tv::PlayFileLineKind::Frame) ==
                    tv::IsValidStreamFrame(fileLine.frame));
+        // the device's own frames never go back to it
+        FUZZ_CHECK(fileLine.kind != tv::PlayFileLineKind::Frame ||
+                   !tv::IsServiceStreamFrame(fileLine.frame));
     }
     (void)tv::DetectPlayFormat(text);
 
