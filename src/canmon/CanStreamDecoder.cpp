@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 
-#include "canmon/StreamFrameLoop.h"
 #include "link/Delay.h"
 #include "link/DeviceLink.h"
 #include "link/ScopeExit.h"
@@ -75,6 +74,8 @@ void CanStreamDecoder::Start()
     ++session_;
     running_ = true;
     buffer_.clear();
+    // Where the stream stands is not known: the end of the device's answer may come first.
+    loop_ = StreamFrameLoopState{};
     // A first byte that is no frame start counts as a bad frame: the program joined mid-frame.
     inFrame_ = true;
     Timer_can_capture.start();
@@ -124,9 +125,12 @@ void CanStreamDecoder::Timer_can_captureTimer()
     bytes += chunk;
     const std::uint64_t session = session_;
     LoopSink sink(*this, session);
-    RunStreamFrameLoop(bytes, sink);
-    if (running_ && session_ == session)
+    StreamFrameLoopState loop = loop_;
+    RunStreamFrameLoop(bytes, sink, loop);
+    if (running_ && session_ == session) {
         buffer_ = std::move(bytes);
+        loop_ = loop;
+    }
 }
 
 }  // namespace tv

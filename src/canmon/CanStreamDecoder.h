@@ -9,6 +9,7 @@
 
 #include "canmon/CanLines.h"
 #include "canmon/StreamFrame.h"
+#include "canmon/StreamFrameLoop.h"
 
 namespace tv {
 
@@ -61,6 +62,7 @@ private:
     DeviceLink& link_;
     CanStreamView& view_;
     std::string buffer_;  // the start of a frame still arriving
+    StreamFrameLoopState loop_;
     bool running_ = false;
     bool ticking_ = false;
     std::uint64_t session_ = 0;

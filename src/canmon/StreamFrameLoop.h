@@ -32,14 +32,27 @@ enum class FrameLoopEnd {
 // 29-bit frame (five bytes would leave -1 data bytes).
 bool IsStreamFrame(std::string_view frame);
 
+// What the loop knows of the front of the buffer from one tick to the next.
+struct StreamFrameLoopState {
+    // The front follows a frame the loop accepted. False at the start of a stream and after
+    // dropped bytes: where the stream stands is not known then.
+    bool aligned = false;
+};
+
 // Runs the loop over `buffer`. Every position is a candidate whose length byte is 5..15: the loop
-// waits until the whole candidate has arrived and accepts it if it is a stream frame. Otherwise
-// it drops that one byte and examines the next position, so a bad byte costs only the frame it
-// is in, and a stream joined in the middle of a frame finds the next frame. Consumed bytes are
-// erased from the front of `buffer` when the loop returns; a partial candidate stays for the
-// next tick.
+// accepts it once it has arrived whole if it is a stream frame. Otherwise it drops that one byte
+// and examines the next position, so a bad byte costs only the frame it is in, and a stream
+// joined in the middle of a frame finds the next frame. A candidate that has not arrived whole
+// waits for its bytes when it follows a frame (its own bytes may look like a frame); after
+// dropped bytes its length byte may be one more bad byte, so when a whole stream frame already
+// starts after it within the buffer, it is dropped and that frame is taken now instead of after
+// bytes that a quiet bus may never send. Consumed bytes are erased from the front of `buffer`
+// when the loop returns; a partial candidate stays for the next tick, with `state`.
 // The sink must not change `buffer` during its calls; a caller whose message processing may touch
 // the shared buffer hands in a buffer of its own and merges afterwards.
+FrameLoopEnd RunStreamFrameLoop(std::string& buffer, StreamFrameSink& sink,
+                                StreamFrameLoopState& state);
+// A buffer on its own, whose front is not known to follow a frame.
 FrameLoopEnd RunStreamFrameLoop(std::string& buffer, StreamFrameSink& sink);
 
 }  // namespace tv

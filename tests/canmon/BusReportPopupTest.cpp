@@ -129,6 +129,21 @@ TEST_F(BusReportPopupTest, WithoutAReportTheFirmwareIsToldToBeUpdated)
     EXPECT_TRUE(popup->StaticText1->text().startsWith("No CAN data detected!"));
 }
 
+// The end of a text line in front of the report (CR LF, a "length" of 13 and then 10) on a bus
+// that sends nothing more: the report is decoded from the bytes already there, not after the
+// five seconds that would tell the user to update the firmware.
+TEST_F(BusReportPopupTest, AReportBehindTheEndOfATextLineIsNotLostOnAQuietBus)
+{
+    ConnectLogMode();
+    peer.Send("\r\n" + ReportFrame(0x0, 0, 0));
+    ASSERT_TRUE(WaitUntil([&] { return !popup->Button1->isHidden(); }));
+    EXPECT_EQ(popup->StaticText1->text(),
+              "No CAN data detected! Connected on CAN1 wires in read-write mode with play feature "
+              "available.");
+    EXPECT_EQ(page->Decoder().Frames(), 1);
+    EXPECT_FALSE(page->Timer_timeout5s.isActive());
+}
+
 TEST_F(BusReportPopupTest, TheMainWindowTakesInputOnlyWhenNothingHoldsIt)
 {
     ConnectLogMode();

@@ -155,6 +155,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A candidate found after dropped bytes waits for the rest of its bytes.
         LoopCase{"IncompleteCandidateWaits", "06 00 00 00 00 00 08 01 02", {}, "08 01 02",
                  FrameLoopEnd::NeedMoreBytes, 6},
+        // ... unless a whole frame stands within the bytes already received: the end of a text
+        // line (CR LF) in front of the bus report would wait for one byte more, which a quiet bus
+        // never sends.
+        LoopCase{"BogusLengthBeforeAWholeFrame", "0D 0A 0A AF FF 11 00 00 00 00 00 C9",
+                 {"0AAFFF110000000000C9"}, "", FrameLoopEnd::NeedMoreBytes, 2},
+        LoopCase{"BogusLengthAfterABadByte", "00 0C 06 A1 23 AA BB 2F", {"06A123AABB2F"}, "",
+                 FrameLoopEnd::NeedMoreBytes, 2},
+        // A frame start that follows a frame is trusted: its bytes may hold what looks like a
+        // frame, and the rest of it is on its way.
+        LoopCase{"AFrameStartAfterAFrameWaitsForItsBytes",
+                 "06 A1 23 AA BB 2F 0E 18 06 A1 23 AA BB 2F",
+                 {"06A123AABB2F"},
+                 "0E 18 06 A1 23 AA BB 2F",
+                 FrameLoopEnd::NeedMoreBytes,
+                 0},
         // A 29-bit frame with eight data bytes (length 14) right after a bad byte is decoded.
         LoopCase{"TwentyNineBitFrameAfterABadByte",
                  "00 0E 18 FE F1 00 00 11 22 33 44 55 66 77 F1",
@@ -202,6 +217,39 @@ TEST(FrameLoop, FrameSplitOverTwoReadsIsDecodedWhenComplete)
         EXPECT_EQ(sink.FrameRaws(), all) << "split at " << split;
         EXPECT_TRUE(buffer.empty());
         EXPECT_EQ(sink.MessageCount(), 0);
+    }
+}
+
+// The loop's state goes from one tick to the next: a candidate reached by dropping bytes is
+// judged against the bytes of the next tick too, one that follows a frame still waits.
+TEST(FrameLoop, ItsStateGoesFromOneTickToTheNext)
+{
+    {
+        StreamFrameLoopState state;
+        std::string buffer = Bytes("00 0C 06 A1");
+        Recorder sink;
+        RunStreamFrameLoop(buffer, sink, state);
+        EXPECT_EQ(buffer, Bytes("0C 06 A1"));
+        buffer += Bytes("23 AA BB 2F");
+        RunStreamFrameLoop(buffer, sink, state);
+        EXPECT_EQ(sink.FrameRaws(), std::vector<std::string>{"06A123AABB2F"});
+        EXPECT_TRUE(buffer.empty());
+    }
+    {
+        StreamFrameLoopState state;
+        std::string buffer = Bytes("06 A1 23 AA BB 2F 0E 18");
+        Recorder sink;
+        RunStreamFrameLoop(buffer, sink, state);
+        buffer += Bytes("06 A1 23 AA BB 2F");
+        RunStreamFrameLoop(buffer, sink, state);
+        EXPECT_EQ(sink.FrameRaws(), std::vector<std::string>{"06A123AABB2F"});
+        EXPECT_EQ(buffer, Bytes("0E 18 06 A1 23 AA BB 2F"));
+        // the rest of the 14-byte frame
+        buffer += Bytes("00 00 00 00 00 84");
+        RunStreamFrameLoop(buffer, sink, state);
+        EXPECT_EQ(sink.FrameRaws(),
+                  (std::vector<std::string>{"06A123AABB2F", "0E1806A123AABB2F000000000084"}));
+        EXPECT_TRUE(buffer.empty());
     }
 }
 

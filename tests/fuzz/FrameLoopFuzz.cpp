@@ -1,5 +1,6 @@
-// The decoder: the bytes arrive in two reads; every accepted frame goes through the capture line
-// and the display list, which must answer as a literal scan of its lines would.
+// The decoder: the bytes arrive in two reads, the loop's state kept between them; every accepted
+// frame goes through the capture line and the display list, which must answer as a literal scan
+// of its lines would.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,12 +69,12 @@ private:
     int stopAt_;
 };
 
-void RunTick(std::string& buffer, CheckingSink& sink)
+void RunTick(std::string& buffer, CheckingSink& sink, tv::StreamFrameLoopState& state)
 {
     const std::size_t before = buffer.size();
     const std::size_t frameBytes = sink.frameBytes;
     const int dropped = sink.dropped;
-    const tv::FrameLoopEnd end = tv::RunStreamFrameLoop(buffer, sink);
+    const tv::FrameLoopEnd end = tv::RunStreamFrameLoop(buffer, sink, state);
     // every byte consumed went out in a frame or was dropped
     FUZZ_CHECK(before - buffer.size() ==
                sink.frameBytes - frameBytes + static_cast<std::size_t>(sink.dropped - dropped));
@@ -81,6 +82,14 @@ void RunTick(std::string& buffer, CheckingSink& sink)
     if (end == tv::FrameLoopEnd::NeedMoreBytes && !buffer.empty()) {
         const auto length = static_cast<std::uint8_t>(buffer[0]);
         FUZZ_CHECK(length >= 5 && length <= 15 && buffer.size() < length);
+        // ... and, unless it follows a frame, no whole frame waits behind it
+        if (!state.aligned) {
+            for (std::size_t pos = 1; pos < buffer.size(); ++pos) {
+                const auto candidate = static_cast<std::uint8_t>(buffer[pos]);
+                FUZZ_CHECK(buffer.size() - pos < candidate ||
+                           !tv::IsStreamFrame(std::string_view(buffer).substr(pos, candidate)));
+            }
+        }
     }
 }
 
@@ -97,9 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string stream(reinterpret_cast<const char*>(data + 2), size - 2);
 
     std::string buffer = stream.substr(0, split);
-    RunTick(buffer, sink);
+    tv::StreamFrameLoopState state;
+    RunTick(buffer, sink, state);
     buffer += stream.substr(split);
-    RunTick(buffer, sink);
+    RunTick(buffer, sink, state);
     const auto& lines = sink.list.Lines();
     for (std::size_t i = 1; i < lines.size(); ++i)
         FUZZ_CHECK(lines[i] == tv::CanDisplayList::FullNotice ||
