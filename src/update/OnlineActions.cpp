@@ -43,6 +43,8 @@ void OnlineActions::Ask(const ApplicationCheck& check)
         OpenUrlInBrowser(check.installer);
 }
 
+// Silent unless a newer version is published: a text it cannot compare is not offered (only
+// Check for updates says so).
 void OnlineActions::CheckApplicationVersion()
 {
     checks_.CheckApplicationVersion([this](const ApplicationCheck& check) {
@@ -75,6 +77,9 @@ void OnlineActions::CheckForUpdates()
                                    QStringLiteral(" is up to date."),
                                MsgKind::Information, MsgButtons::Ok);
                 break;
+            case ApplicationCheck::Outcome::Incomparable:
+                ShowMessageBox(&form1_, check.error, MsgKind::Warning, MsgButtons::Ok);
+                break;
             case ApplicationCheck::Outcome::NotFetched:
                 ShowMessageBox(&form1_,
                                QStringLiteral("The latest version could not be fetched.\r\n\r\n") +
@@ -87,6 +92,9 @@ void OnlineActions::CheckForUpdates()
     });
 }
 
+// After every Get config: silent unless a newer firmware is published. A published text that
+// cannot be compared with the device's says nothing either: a box after each Get config would
+// be noise, and nothing is offered for it.
 void OnlineActions::CheckFirmwareVersion(const QString& versionLine)
 {
     checks_.CheckFirmwareVersion(versionLine, [this](const FirmwareCheck& check) {

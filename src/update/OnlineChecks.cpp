@@ -74,18 +74,24 @@ void OnlineChecks::CheckApplicationVersion(std::function<void(const ApplicationC
     OnDone(client_.GetText(ServerUrl(ApplicationVersionPath)), this,
            [this, done](const WebResult& result) {
                ApplicationCheck check;
-               const std::string version = TrimBlanksAndControls(Bytes(result.text));
-               if (!result.ok || !IsVersionText(version)) {
-                   check.error = result.ok ? QStringLiteral("The published text is no version.")
-                                           : result.error;
+               if (!result.ok) {
+                   check.error = result.error;
                    done(check);
                    return;
                }
+               const std::string version = TrimBlanksAndControls(Bytes(result.text));
                check.version = QString::fromStdString(version);
-               if (!OffersApplicationUpdate(version)) {
+               switch (CompareVersions(version, ApplicationVersionText)) {
+               case VersionOrder::Incomparable:
+                   check.outcome = ApplicationCheck::Outcome::Incomparable;
+                   check.error = QString::fromStdString(IncomparableVersionMessage(version));
+                   done(check);
+                   return;
+               case VersionOrder::NotNewer:
                    check.outcome = ApplicationCheck::Outcome::UpToDate;
                    done(check);
                    return;
+               case VersionOrder::Newer: break;
                }
                check.outcome = ApplicationCheck::Outcome::Newer;
                check.question = QString::fromStdString(ApplicationUpdateQuestion(version));

@@ -20,10 +20,12 @@ struct OnlineAddresses {
 };
 
 struct ApplicationCheck {
-    enum class Outcome { NotFetched, UpToDate, Newer };
+    // Incomparable: the published text is of another form than the program's version, or no
+    // version at all (VersionOrder::Incomparable).
+    enum class Outcome { NotFetched, UpToDate, Newer, Incomparable };
     Outcome outcome = Outcome::NotFetched;
     QString version;   // the published text, trimmed; empty when not fetched
-    QString error;     // why it was not fetched
+    QString error;     // why it was not fetched, or the text that says it cannot be compared
     QString question;  // for a newer version
     QUrl installer;    // for a newer version
 };

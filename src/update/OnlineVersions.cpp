@@ -67,25 +67,53 @@ int CompareNumbers(std::string_view a, std::string_view b)
 
 constexpr std::size_t MaxVersionLength = 32;
 
-// Whether `newer` is a higher version than `older`; false when either is no dotted version or
-// their prefixes differ.
-bool IsNewer(std::string_view newer, std::string_view older)
+// How `newer` stands to `older`: Incomparable when either is no dotted version or their prefixes
+// differ.
+VersionOrder Order(std::string_view newer, std::string_view older)
 {
     const auto a = ParseDotted(newer);
     const auto b = ParseDotted(older);
     if (!a || !b || a->prefix != b->prefix)
-        return false;
+        return VersionOrder::Incomparable;
     const std::size_t count = std::max(a->numbers.size(), b->numbers.size());
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view x = i < a->numbers.size() ? a->numbers[i] : "";
         const std::string_view y = i < b->numbers.size() ? b->numbers[i] : "";
         if (const int order = CompareNumbers(x, y); order != 0)
-            return order > 0;
+            return order > 0 ? VersionOrder::Newer : VersionOrder::NotNewer;
     }
-    return false;
+    return VersionOrder::NotNewer;
+}
+
+bool IsNewer(std::string_view newer, std::string_view older)
+{
+    return Order(newer, older) == VersionOrder::Newer;
 }
 
 }  // namespace
+
+VersionOrder CompareVersions(std::string_view published, std::string_view own)
+{
+    if (!IsVersionText(published))
+        return VersionOrder::Incomparable;
+    return Order(published, own);
+}
+
+std::string IncomparableVersionMessage(std::string_view published)
+{
+    // A page served instead of a version can be long and hold line breaks.
+    std::string shown;
+    for (char c : published.substr(0, MaxVersionLength))
+        shown += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    if (published.size() > MaxVersionLength)
+        shown += "...";
+    std::string text = "The version published on the server, \"";
+    text += shown;
+    text += "\", cannot be compared with Tarnivolator ";
+    text += ApplicationVersionText;
+    text += ", so whether it is newer is not known.";
+    return text;
+}
 
 std::string TrimBlanksAndControls(std::string_view text)
 {

@@ -17,6 +17,15 @@ std::string TrimBlanksAndControls(std::string_view text);
 // and dotted numbers, at most 32 characters. An error page or a garbled text has not.
 bool IsVersionText(std::string_view trimmed);
 
+enum class VersionOrder { Newer, NotNewer, Incomparable };
+// How a published version text, already trimmed, stands to `own`. Two versions of one form,
+// dotted numbers behind the same optional "v" or "V", compare number by number, a missing number
+// counting as 0; "v1.28" against "V1.27", or a text that is no version, cannot be compared.
+VersionOrder CompareVersions(std::string_view published, std::string_view own);
+// Help > Check for updates when the published text, already trimmed, cannot be compared with the
+// program's version: both are shown, the published one on one line and cut short.
+std::string IncomparableVersionMessage(std::string_view published);
+
 // Whether the published application version, already trimmed, is offered: only a version newer
 // than the program's own (an older, an equal or a garbled text is not).
 bool OffersApplicationUpdate(std::string_view trimmedVersion);

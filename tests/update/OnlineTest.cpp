@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AppCase{"older", "V1.26", 200, false},
                       AppCase{"errorPage", "<html>V1.28</html>", 404, false},
                       AppCase{"garbled", "<html>V1.28</html>", 200, false},
+                      // a version that cannot be compared is not offered without being asked
+                      AppCase{"otherForm", "v1.28", 200, false},
                       AppCase{"oversize", "V1.28" + QByteArray(70000, ' '), 200, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -174,7 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"newer", "V1.30", 200, MsgKind::Information, "New version available : V1.30\r\n"},
         HelpCase{"notFound", "", 404, MsgKind::Warning,
                  "The latest version could not be fetched.\r\n\r\nThe server answered with "
-                 "status 404"}),
+                 "status 404"},
+        // another form of version, or none: said so, with both texts, never "up to date"
+        HelpCase{"lowerCaseV", "v1.28\r\n", 200, MsgKind::Warning,
+                 "The version published on the server, \"v1.28\", cannot be compared with "
+                 "Tarnivolator V1.27, so whether it is newer is not known."},
+        HelpCase{"withoutV", "1.28", 200, MsgKind::Warning,
+                 "The version published on the server, \"1.28\", cannot be compared with "
+                 "Tarnivolator V1.27, so whether it is newer is not known."},
+        HelpCase{"garbled", "<html>V1.28</html>", 200, MsgKind::Warning,
+                 "The version published on the server, \"<html>V1.28</html>\", cannot be "
+                 "compared with Tarnivolator V1.27, so whether it is newer is not known."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FirmwareCase {
@@ -217,6 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirmwareCase{"same", "ver,FMS_v3.4.44-sha1", "v3.4.44\r\n", ""},
         FirmwareCase{"older", "ver,FMS_v3.4.44-sha1", "v3.4.9", ""},
         FirmwareCase{"garbled", "ver,FMS_v3.4.44-sha1", "<html>v9</html>", ""},
+        FirmwareCase{"otherForm", "ver,FMS_v3.4.44-sha1", "V3.4.45", ""},
         FirmwareCase{"lineWithoutSha", "ver,FMS_v3.4.44", "v3.4.45", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

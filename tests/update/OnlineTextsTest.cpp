@@ -44,6 +44,38 @@ TEST(ApplicationVersion, OnlyANewerVersionAsks)
               "New version available : V1.28\r\nDo you want to download the latest version ?");
 }
 
+struct OrderCase {
+    const char* published;
+    VersionOrder order;
+};
+
+// Two versions of one form compare; a published text of another form, or no version at all,
+// cannot be compared with the program's, and is not taken for "not newer".
+TEST(ApplicationVersion, ComparesOnlyVersionsOfOneForm)
+{
+    const OrderCase cases[] = {
+        {"V1.28", VersionOrder::Newer},         {"V1.27.1", VersionOrder::Newer},
+        {"V1.27", VersionOrder::NotNewer},      {"V1.26", VersionOrder::NotNewer},
+        {"V01.027", VersionOrder::NotNewer},    {"v1.28", VersionOrder::Incomparable},
+        {"1.28", VersionOrder::Incomparable},   {"v1.27", VersionOrder::Incomparable},
+        {"V1.28a", VersionOrder::Incomparable}, {"<html>404</html>", VersionOrder::Incomparable},
+        {"", VersionOrder::Incomparable},
+    };
+    for (const OrderCase& c : cases)
+        EXPECT_EQ(CompareVersions(c.published, ApplicationVersionText), c.order) << c.published;
+}
+
+TEST(ApplicationVersion, TextsThatCannotBeComparedAreBothShown)
+{
+    EXPECT_EQ(IncomparableVersionMessage("v1.28"),
+              "The version published on the server, \"v1.28\", cannot be compared with "
+              "Tarnivolator V1.27, so whether it is newer is not known.");
+    // a page instead of a version: on one line, and cut short
+    EXPECT_EQ(IncomparableVersionMessage("<html>\r\n<body>Not here, try the other server</body>"),
+              "The version published on the server, \"<html>  <body>Not here, try the ...\", "
+              "cannot be compared with Tarnivolator V1.27, so whether it is newer is not known.");
+}
+
 TEST(ApplicationVersion, InstallerAddressIsPercentEncoded)
 {
     EXPECT_EQ(InstallerUrl("http://example.test", "V1.28"),
