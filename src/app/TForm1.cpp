@@ -326,10 +326,8 @@ void TForm1::TpageControl1Change(int index)
     DeviceLink::SetInterval(link_.Timer_serial, 100);
     context_.LogModeActive = false;
     // Qt draws every list double-buffered already.
-    if (page == TabSheet_update) {
-        TabSheet_update->Memo1->clear();
-        TabSheet_update->progress_download->setValue(0);
-    }
+    if (page == TabSheet_update)
+        TabSheet_update->ClearLogAndProgress();
     if (page == TabSheet_Output_FMS && link_.ComPort1.Connected()) {
         RunExchange([this] {
             if (link_.SwitchToFmsMode())

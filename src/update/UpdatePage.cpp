@@ -142,6 +142,13 @@ void UpdatePage::AppendLog(const QString& message)
     Memo1->appendPlainText(QString::fromLatin1(stamp) + message);
 }
 
+void UpdatePage::ClearLogAndProgress()
+{
+    Memo1->clear();
+    progress_download->setValue(0);
+    ProgressText->clear();
+}
+
 void UpdatePage::Log(std::string_view message)
 {
     AppendLog(Shown(message));

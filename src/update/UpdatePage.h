@@ -54,6 +54,8 @@ public:
 
     // Appends a time-stamped line to the update log.
     void AppendLog(const QString& message);
+    // Entering the page: an empty log, and the bar and its text at nothing.
+    void ClearLogAndProgress();
     // The layout of the file at `path` in the log (on choosing it). A file that serves no
     // hardware version is refused there, and Upload is not offered for it. The last upload's
     // progress is cleared, whether the file serves or not.

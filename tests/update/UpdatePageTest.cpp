@@ -334,6 +334,24 @@ TEST_P(NextFileTest, ChoosingAnotherFileClearsTheLastUploadsFigures)
 INSTANTIATE_TEST_SUITE_P(ServingOrRefused, NextFileTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Serving" : "Refused"; });
 
+// Entering the page again starts a fresh log: the log, the bar and the bar's text all go.
+TEST_F(UpdatePageTest, EnteringThePageAgainClearsTheLastUploadsLogBarAndText)
+{
+    Serve(Device(3));
+    Connect(9600);
+    UseFile(Sectioned({Pages(1, 1), Pages(2, 2)}));
+    Upload();
+    ASSERT_EQ(messages.Texts(), QStringList{"UPDATE SUCCESSFUL !!!"});
+    ASSERT_TRUE(page->ProgressText->text().startsWith("2 of 2 pages sent in 0:"))
+        << page->ProgressText->text().toStdString();
+    ClickTab(0);
+    ClickTab(3);
+    ASSERT_EQ(form1->TpageControl1->currentWidget(), page);
+    EXPECT_EQ(page->Memo1->toPlainText(), "");
+    EXPECT_EQ(page->progress_download->value(), 0);
+    EXPECT_EQ(page->ProgressText->text(), "");
+}
+
 // After an upload's box the Upload button still holds the focus. The next click elsewhere leaves
 // it, which gives the port back to the user's settings, and is a click all the same.
 TEST_F(UpdatePageTest, TheFirstClickAfterAnUploadsBoxCounts)
