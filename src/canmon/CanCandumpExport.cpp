@@ -117,12 +117,8 @@ void CanBusPage::ExportCandumpClick()
         return;
     }
     ShowMessageBox(this,
-                   QStringLiteral("%1 frames saved to\r\n%2\r\n%3 service frames and %4 lines "
-                                  "that are no CAN frame were left out.")
-                       .arg(counts.written)
-                       .arg(QDir::toNativeSeparators(target))
-                       .arg(counts.service)
-                       .arg(counts.notFrames),
+                   QString::fromStdString(CandumpExportSummary(
+                       counts, QDir::toNativeSeparators(target).toStdString())),
                    MsgKind::Information, MsgButtons::Ok);
 }
 

@@ -244,6 +244,20 @@ CandumpExportCounts CaptureTextToCandump(std::string_view captureText,
     return counts;
 }
 
+std::string CandumpExportSummary(const CandumpExportCounts& counts, std::string_view savedTo)
+{
+    const auto count = [](std::int64_t n, std::string_view one, std::string_view many) {
+        return std::to_string(n) + std::string(n == 1 ? one : many);
+    };
+    std::string text = count(counts.written, " frame saved to\r\n", " frames saved to\r\n");
+    text += savedTo;
+    text += "\r\n";
+    text += count(counts.service, " service frame and ", " service frames and ");
+    text += count(counts.notFrames, " line that is no CAN frame were left out.",
+                  " lines that are no CAN frame were left out.");
+    return text;
+}
+
 CandumpLine ParseCandumpLine(std::string_view line)
 {
     if (!line.empty() && line.back() == '\r')

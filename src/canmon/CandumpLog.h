@@ -47,6 +47,8 @@ struct CandumpExportCounts {
 };
 CandumpExportCounts CaptureTextToCandump(std::string_view captureText,
                                          std::int64_t utcOffsetSeconds, std::string& out);
+// The box after an export: what was saved to `savedTo` and what was left out.
+std::string CandumpExportSummary(const CandumpExportCounts& counts, std::string_view savedTo);
 
 // One line of a candump log read back as a stream frame.
 enum class CandumpLineKind {

@@ -125,7 +125,7 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
         EXPECT_TRUE(messages.shown[0].text.startsWith("4 frames saved to"))
             << messages.shown[0].text.toStdString();
         EXPECT_TRUE(messages.shown[0].text.endsWith(
-            "1 service frames and 0 lines that are no CAN frame were left out."))
+            "1 service frame and 0 lines that are no CAN frame were left out."))
             << messages.shown[0].text.toStdString();
         messages.shown.clear();
         const QList<QByteArray> lines = ReadFile(Path("dump.log")).split('\n');

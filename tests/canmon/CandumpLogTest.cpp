@@ -160,6 +160,25 @@ TEST(CandumpLog, ConvertsAWholeCaptureFile)
     EXPECT_EQ(counts.notFrames, 1);
 }
 
+struct SummaryCase {
+    CandumpExportCounts counts;
+    const char* text;
+};
+
+TEST(CandumpLog, TheExportSummaryCountsInWholeWords)
+{
+    const SummaryCase cases[] = {
+        {{4, 1, 0}, "4 frames saved to\r\n/tmp/dump.log\r\n1 service frame and 0 lines that are no "
+                    "CAN frame were left out."},
+        {{1, 2, 1}, "1 frame saved to\r\n/tmp/dump.log\r\n2 service frames and 1 line that is no "
+                    "CAN frame were left out."},
+        {{0, 0, 3}, "0 frames saved to\r\n/tmp/dump.log\r\n0 service frames and 3 lines that are "
+                    "no CAN frame were left out."},
+    };
+    for (const SummaryCase& c : cases)
+        EXPECT_EQ(CandumpExportSummary(c.counts, "/tmp/dump.log"), c.text);
+}
+
 TEST(CandumpLog, RecognisesALogByItsFirstLine)
 {
     EXPECT_TRUE(LooksLikeCandumpLog("(1.000000) can0 123#01\n"));
