@@ -235,12 +235,20 @@ int ReadWholeConfigurationFile(const std::string& path, const Console& console,
         return ExitUsage;
     }
     // The window would take what its controls show for a missing line; here nothing is guessed.
+    // Named as the lines begin in the file, without their comma ("sbaud, soff").
     std::string missing;
-    for (std::string_view key : ConfigurationKeys)
-        if (key != token::Version && !FindConfigurationFileLine(text, key))
-            missing += (missing.empty() ? "" : " ") + std::string(key);
+    int missingCount = 0;
+    for (std::string_view key : ConfigurationKeys) {
+        if (key == token::Version || FindConfigurationFileLine(text, key))
+            continue;
+        if (key.ends_with(','))
+            key.remove_suffix(1);
+        missing += (missing.empty() ? "" : ", ") + std::string(key);
+        ++missingCount;
+    }
     if (!missing.empty()) {
-        console.Error(path + " lacks the lines " + missing + "; " + std::string(consequence));
+        console.Error(path + (missingCount == 1 ? " lacks the line " : " lacks the lines ") +
+                      missing + "; " + std::string(consequence));
         return ExitUsage;
     }
     return ExitOk;

@@ -134,6 +134,11 @@ TEST_F(CliVerifyTest, AFileThePageCannotReadIsRefusedBeforeTheDeviceIsAsked)
     Serve(Configured());
     WriteFile(InFolder("list.orx"), "a shopping list\r\n");
     WriteFile(InFolder("short.orx"), Replaced(GoodFile, "calib,1.030000,0.980000\r\n", ""));
+    std::string shorter = GoodFile;
+    for (const char* line : {"sbaud,115200,0\r\n", "cbaud,500000,1\r\n",
+                             "soff,1,2,3,4,5,6,7,8,9,10\r\n", "mask,00FFFF01\r\n"})
+        shorter = Replaced(shorter, line, "");
+    WriteFile(InFolder("shorter.orx"), shorter);
     const struct {
         QString path;
         std::string error;
@@ -144,8 +149,12 @@ TEST_F(CliVerifyTest, AFileThePageCannotReadIsRefusedBeforeTheDeviceIsAsked)
         {InFolder("list.orx"), "error: Cannot load \"" + InFolder("list.orx").toStdString() +
                                    "\": it is not a configuration file. None of its lines could "
                                    "be read; the settings were left unchanged.\n"},
+        // the lines named as they begin in the file, one spelling, one separator
         {InFolder("short.orx"), "error: " + InFolder("short.orx").toStdString() +
-                                    " lacks the lines calib,; nothing was compared\n"},
+                                    " lacks the line calib; nothing was compared\n"},
+        {InFolder("shorter.orx"), "error: " + InFolder("shorter.orx").toStdString() +
+                                      " lacks the lines sbaud, cbaud, soff, mask; nothing was "
+                                      "compared\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = Run({"verify", "--port", Port(), c.path});
