@@ -183,13 +183,14 @@ void CanBusPage::Button11Click()
                        MsgButtons::Ok);
         return;
     }
-    if (playFile_.HasNoFrame()) {
-        ShowMessageBox(this, NoFrameMessage(), MsgKind::Error, MsgButtons::Ok);
-        return;
-    }
     if (start_LOG_mode->text() == QStringLiteral("CONNECT")) {
         ShowMessageBox(this, QStringLiteral("Please connect in CAN log mode."), MsgKind::Error,
                        MsgButtons::Ok);
+        return;
+    }
+    // After the design's three refusals: the file is there, but holds nothing to play.
+    if (playFile_.HasNoFrame()) {
+        ShowMessageBox(this, NoFrameMessage(), MsgKind::Error, MsgButtons::Ok);
         return;
     }
     if (Timer_can_send.isActive()) {

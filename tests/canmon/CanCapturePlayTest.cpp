@@ -163,13 +163,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
                                            RoundTripCase{"CandumpLog", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// START PLAY refuses in the design's order: port, file, connection.
+// START PLAY refuses in the design's order: port, file, connection; then a file with no frame.
 struct RefusalCase {
     const char* name;
     bool portOpen;
     bool fileChosen;
     bool fileDeleted;
     const char* message;
+    bool noFrame = false;  // the file holds no frame to play
 };
 
 class RefusalTest : public CapturePlayTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -177,7 +178,8 @@ class RefusalTest : public CapturePlayTest, public ::testing::WithParamInterface
 TEST_P(RefusalTest, StartPlayRefuses)
 {
     const RefusalCase& c = GetParam();
-    WriteFile(Path("play.log"), "0045640.5123456789 06A123AABB2F\r\n");
+    WriteFile(Path("play.log"),
+              c.noFrame ? "Notes of the bench\r\n" : "0045640.5123456789 06A123AABB2F\r\n");
     if (c.fileChosen)
         Choose(page->CheckBox36, Path("play.log"));
     if (c.fileDeleted)
@@ -200,7 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"PortClosed", false, true, false, "Please connect to serial port first!"},
         RefusalCase{"NoPlayFile", true, false, false, "Input file is not existing"},
         RefusalCase{"PlayFileDeleted", true, true, true, "Input file is not existing"},
-        RefusalCase{"NotConnected", true, true, false, "Please connect in CAN log mode."}),
+        RefusalCase{"NotConnected", true, true, false, "Please connect in CAN log mode."},
+        RefusalCase{"NotConnectedWithAFileOfNoFrame", true, true, false,
+                    "Please connect in CAN log mode.", true},
+        RefusalCase{"PortClosedWithAFileOfNoFrame", false, true, false,
+                    "Please connect to serial port first!", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LargeExportCase {
