@@ -66,7 +66,20 @@ BusReport EvaluateBusReport(std::string_view payloadText)
     case 0x6: text = p + std::string(PadNetworkAnd) + w + std::string(Wires2); break;
     case 0x9: text = p + std::string(PadNodeAnd) + w + std::string(Wires1); break;
     case 0xA: text = p + std::string(PadNodeAnd) + w + std::string(Wires2); break;
-    default: return report;  // outside the table: text unchanged, playback allowed
+    default: {
+        // Outside the table: what the device said, rather than the scan that has ended; playback
+        // stays allowed.
+        std::string stateByte;
+        AppendHexByte(stateByte, bytes[1]);
+        // A frame carries eleven data bytes at most.
+        std::string_view shown = payloadText.substr(0, 33);
+        while (!shown.empty() && shown.back() == ' ')
+            shown.remove_suffix(1);
+        report.text = "The device reported a CAN state this program does not know (state byte " +
+                      stateByte + ", report " + std::string(shown) +
+                      "). Play feature is available.";
+        return report;
+    }
     }
     const int state = bytes[1] & 0x0F;
     report.playAllowed = state == 0;

@@ -15,7 +15,7 @@ inline constexpr std::string_view NoAutoDetectText =
 
 struct BusReport {
     bool isReport = false;            // the first data byte is 0x11; nothing else applies if not
-    std::optional<std::string> text;  // the popup's new text; empty: the text stays as it is
+    std::optional<std::string> text;  // the popup's new text; nullopt for no report
     bool playAllowed = true;          // whether "START PLAY" is enabled
     bool readOnly = false;            // the device listens read-only: it cannot send a frame
 };

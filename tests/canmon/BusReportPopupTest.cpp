@@ -23,7 +23,11 @@ struct Row {
 };
 
 const Row Reports[] = {
-    {0x3, 500, 0, nullptr, true},  // outside the table
+    // outside the table: what the device reported, "START PLAY" allowed
+    {0x3, 500, 0,
+     "The device reported a CAN state this program does not know (state byte 03, report 11 03 01 "
+     "F4 00 00). Play feature is available.",
+     true},
     {0x0, 0, 0,
      "No CAN data detected! Connected on CAN1 wires in read-write mode with play feature "
      "available.",

@@ -68,9 +68,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "250K CAN Node detected on ORVEXpad and 500K CAN Node detected on CAN1 wires! "
                    "Connected on CAN1 wires in read-write mode. Play feature is not available.",
                    false},
-        // states outside the table leave the text and allow playback
-        ReportCase{"11 03 01 F4 00 FA ", nullptr, true},
-        ReportCase{"11 0F 01 F4 00 FA ", nullptr, true},
+        // states outside the table say what the device reported, and allow playback
+        ReportCase{"11 03 01 F4 00 FA ",
+                   "The device reported a CAN state this program does not know (state byte 03, "
+                   "report 11 03 01 F4 00 FA). Play feature is available.",
+                   true},
+        ReportCase{"11 0F 01 F4 00 FA ",
+                   "The device reported a CAN state this program does not know (state byte 0F, "
+                   "report 11 0F 01 F4 00 FA). Play feature is available.",
+                   true},
+        ReportCase{"11 B7 01 F4 00 FA 01 ",
+                   "The device reported a CAN state this program does not know (state byte B7, "
+                   "report 11 B7 01 F4 00 FA 01). Play feature is available.",
+                   true},
+        ReportCase{"11 0C ",
+                   "The device reported a CAN state this program does not know (state byte 0C, "
+                   "report 11 0C). Play feature is available.",
+                   true},
         // bytes missing from a short payload read as zeros
         ReportCase{"11 09 01 F4 ",
                    "0K CAN Node detected on ORVEXpad and 500K CAN Network detected on CAN1 wires! "
