@@ -213,11 +213,13 @@ void CanBusPage::StopPlayback(bool tellSkipped)
     context_.link->ComPort1.PurgeOutput();
     playPending_.reset();
     ShowPlayProgress();
-    const std::string skipped =
-        PlaySkippedText(playFile_.Skipped(), playFile_.SkippedServiceFrames());
+    const std::int64_t notFrames = playFile_.Skipped();
+    const std::string skipped = PlaySkippedText(notFrames, playFile_.SkippedServiceFrames());
     playFile_.ResetSkipped();
-    // A lost port or an unreadable file has its own message; one is enough.
-    if (skipped.empty() || !tellSkipped || context_.link->ComPort1.WasLost())
+    // A lost port or an unreadable file has its own message; one is enough. Service frames alone
+    // are no fault of the file (every capture begins with the bus report): the progress line
+    // counts them.
+    if (notFrames == 0 || !tellSkipped || context_.link->ComPort1.WasLost())
         return;
     const QString message = QString::fromStdString(skipped);
     // Not from inside DISCONNECT or a tick.
@@ -236,6 +238,9 @@ void CanBusPage::ShowPlayProgress()
     QString text = QStringLiteral("line %1").arg(playFile_.LineNumber());
     if (const auto count = playFile_.LineCount())
         text += QStringLiteral(" of %1").arg(*count);
+    if (const std::int64_t service = playFile_.ServiceFramesOfFile(); service > 0)
+        text += service == 1 ? QStringLiteral("; 1 service frame not sent")
+                             : QStringLiteral("; %1 service frames not sent").arg(service);
     PlayProgress->setText(text);
 }
 

@@ -40,6 +40,7 @@ bool PlayFile::Open(const QString& path, QString& error)
     }
     skipped_ = 0;
     skippedService_ = 0;
+    serviceFramesOfFile_ = 0;
     linesSeen_ = 0;
     qint64 budget = FormatScanBytes;
     std::string line;
@@ -184,8 +185,10 @@ PlayFile::Next PlayFile::ReadNext()
         PlayFileLine played = ReadPlayFileLine(format_, line);
         if (played.kind == PlayFileLineKind::Skipped && firstTime)
             ++skipped_;
-        if (played.kind == PlayFileLineKind::Service && firstTime)
+        if (played.kind == PlayFileLineKind::Service && firstTime) {
             ++skippedService_;
+            ++serviceFramesOfFile_;
+        }
         if (played.kind != PlayFileLineKind::Frame)
             continue;
         passHadFrame_ = true;

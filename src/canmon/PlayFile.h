@@ -62,6 +62,8 @@ public:
     std::int64_t Skipped() const { return skipped_; }
     std::int64_t SkippedServiceFrames() const { return skippedService_; }
     void ResetSkipped() { skipped_ = skippedService_ = 0; }
+    // The service frames met so far in the file, kept until another file is opened.
+    std::int64_t ServiceFramesOfFile() const { return serviceFramesOfFile_; }
 
     // While held, the count of the lines waits before it starts (tests: what shows before the
     // count is known). Closing still ends it at once.
@@ -92,6 +94,7 @@ private:
     std::optional<std::int64_t> lineCount_;
     std::int64_t skipped_ = 0;
     std::int64_t skippedService_ = 0;
+    std::int64_t serviceFramesOfFile_ = 0;
     bool restarted_ = false;
     bool passHadFrame_ = false;  // this pass has given a frame to play
     bool atEnd_ = false;     // the pass is over; the next call starts another

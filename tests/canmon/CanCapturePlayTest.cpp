@@ -148,14 +148,12 @@ TEST_P(RoundTripTest, ACapturePlaysBackByteForByteAndRepeats)
     const std::size_t before = peer.Received().size();
     PlayUntilHeard(before, 2 * expected.size() + 3);
     ExpectRepeats(HeardUntilDisconnect(before), expected);
-    if (GetParam().candump) {
-        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
-        return;
-    }
-    ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
-    EXPECT_EQ(messages.Texts(), QStringList{"1 service frame of the play file was not sent: the "
-                                            "device sent it about itself."});
-    EXPECT_EQ(messages.shown[0].kind, MsgKind::Information);
+    // The capture's bus report is the device's own: not sent back, and counted on the progress
+    // line rather than in a box after every STOP PLAY of a capture.
+    EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+    EXPECT_EQ(page->PlayProgress->text().endsWith("; 1 service frame not sent"),
+              !GetParam().candump)
+        << page->PlayProgress->text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
@@ -449,7 +447,7 @@ struct BadFileCase {
     const char* name;
     QByteArray content;
     const char* frames;   // what is played, as hexadecimal pairs
-    const char* message;  // what STOP PLAY says of the lines not sent, once per file
+    const char* message;  // what STOP PLAY says of the lines not sent, once per file; "" none
 };
 
 class BadPlayFileTest : public CapturePlayTest,
@@ -479,6 +477,11 @@ TEST_P(BadPlayFileTest, SendsOnlyValidFrames)
     } else {
         ExpectRepeats(heard, frames);
     }
+    if (*c.message == '\0') {
+        // DISCONNECT's waits have run the STOP's queued box, had there been one.
+        EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
+        return;
+    }
     // Once per file, however often it was played.
     ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
     EXPECT_EQ(messages.Texts(), QStringList{c.message});
@@ -486,8 +489,6 @@ TEST_P(BadPlayFileTest, SendsOnlyValidFrames)
 }
 
 const char* const OneLineSkipped = "1 line of the play file is not a CAN frame and was not sent.";
-const char* const OneServiceFrameSkipped =
-    "1 service frame of the play file was not sent: the device sent it about itself.";
 
 QByteArray RandomBytes()
 {
@@ -528,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"CaptureWithItsBusReport",
                     "0045640.5123456789 0AAFFF110000000000C9\r\n"
                     "0045640.5123456789 06A123AABB2F\r\n",
-                    "06 A1 23 AA BB 2F", OneServiceFrameSkipped},
+                    "06 A1 23 AA BB 2F", ""},
         BadFileCase{"CandumpWithAServiceFrame",
                     "(1.000000) can0 00000FFF#1100\r\n(1.000500) can0 123#AABB\r\n"
                     "not a line\r\n",
