@@ -188,7 +188,7 @@ void CanBusPage::Button11Click()
                        MsgButtons::Ok);
         return;
     }
-    // After the design's three refusals: the file is there, but holds nothing to play.
+    // Only after the port, the file and the connection: the file is there but holds nothing to play.
     if (playFile_.HasNoFrame()) {
         ShowMessageBox(this, NoFrameMessage(), MsgKind::Error, MsgButtons::Ok);
         return;

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
                                            RoundTripCase{"CandumpLog", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// START PLAY refuses in the design's order: port, file, connection; then a file with no frame.
+// START PLAY refuses in this order: port, file, connection, then a file with no frame.
 struct RefusalCase {
     const char* name;
     bool portOpen;
