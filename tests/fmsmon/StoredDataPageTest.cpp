@@ -33,6 +33,12 @@ std::string Answer(const std::string& prefix)
     return line;
 }
 
+struct RefusedCase {
+    std::size_t field;
+    const char* text;
+    const char* message;
+};
+
 class StoredDataPageTest : public OutputPageTest {
 protected:
     TForm6* Form6() { return form1->Form6(); }
@@ -52,6 +58,25 @@ protected:
             return device.With(
                 [](sim::OrvexDevice& d) { return d.ReceivedBytes().ends_with("#FMS\r\n"); });
         });
+    }
+    // SET with one bad field: refused by name, nothing sent, the dialog stays over the disabled
+    // window with the field as typed and focused; the field gets its earlier text back.
+    void ExpectSetRefuses(const RefusedCase& c)
+    {
+        messages.shown.clear();
+        QLineEdit* edit = Form6()->Edit[c.field];
+        const QString before = edit->text();
+        // Typed and left, as the user does: the field's rule runs and keeps the text.
+        Type(edit, QString::fromLatin1(c.text));
+        EXPECT_EQ(edit->text(), c.text);
+        Click(Form6()->Button1);
+        EXPECT_EQ(messages.Texts(),
+                  QStringList{QString::fromLatin1(c.message) + "\r\nThe thresholds were not sent."});
+        EXPECT_TRUE(Form6()->isVisible());
+        EXPECT_FALSE(form1->isEnabled());
+        EXPECT_EQ(edit->text(), c.text);
+        EXPECT_EQ(Form6()->focusWidget(), edit) << c.text;
+        edit->setText(before);
     }
 };
 
@@ -311,12 +336,6 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-struct RefusedCase {
-    std::size_t field;
-    const char* text;
-    const char* message;
-};
-
 TEST_F(StoredDataPageTest, SetIsRefusedForEachKindOfBadField)
 {
     PtyPeer peer;
@@ -389,21 +408,8 @@ TEST_F(StoredDataPageTest, ANormalisedFieldThatIsNotANumberIsRefusedNotZeroed)
         {21, "nan", "Threshold Faulty Brake Speed (Km/h): \"nan\" is not a number such as 1500, "
                     "80.0 or -2.50."},
     };
-    for (const RefusedCase& c : cases) {
-        messages.shown.clear();
-        const QString before = Form6()->Edit[c.field]->text();
-        // Typed and left, as the user does: the field's rule runs and keeps the text.
-        Type(Form6()->Edit[c.field], QString::fromLatin1(c.text));
-        EXPECT_EQ(Form6()->Edit[c.field]->text(), c.text);
-        Click(Form6()->Button1);
-        EXPECT_EQ(messages.Texts(),
-                  QStringList{QString::fromLatin1(c.message) + "\r\nThe thresholds were not sent."});
-        EXPECT_TRUE(Form6()->isVisible());
-        EXPECT_FALSE(form1->isEnabled());
-        EXPECT_EQ(Form6()->Edit[c.field]->text(), c.text);
-        EXPECT_EQ(Form6()->focusWidget(), Form6()->Edit[c.field]) << c.text;
-        Form6()->Edit[c.field]->setText(before);
-    }
+    for (const RefusedCase& c : cases)
+        ExpectSetRefuses(c);
     Delay(50);
     EXPECT_EQ(peer.Received(), "#T3\r\n");
 
@@ -440,18 +446,8 @@ TEST_F(StoredDataPageTest, SetIsRefusedForAValueTheFieldCannotHold)
         {13, "1500.000000001", "Threshold Over RPM RPM (RPM): \"1500.000000001\" is longer than "
                                "the 12 characters the field holds."},
     };
-    for (const RefusedCase& c : cases) {
-        messages.shown.clear();
-        const QString before = Form6()->Edit[c.field]->text();
-        Type(Form6()->Edit[c.field], QString::fromLatin1(c.text));
-        EXPECT_EQ(Form6()->Edit[c.field]->text(), c.text);
-        Click(Form6()->Button1);
-        EXPECT_EQ(messages.Texts(), QStringList{QString::fromLatin1(c.message) +
-                                                "\r\nThe thresholds were not sent."});
-        EXPECT_TRUE(Form6()->isVisible());
-        EXPECT_EQ(Form6()->focusWidget(), Form6()->Edit[c.field]) << c.text;
-        Type(Form6()->Edit[c.field], before);
-    }
+    for (const RefusedCase& c : cases)
+        ExpectSetRefuses(c);
     Delay(50);
     EXPECT_EQ(peer.Received(), "#T3\r\n");
 
@@ -462,7 +458,7 @@ TEST_F(StoredDataPageTest, SetIsRefusedForAValueTheFieldCannotHold)
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
     ASSERT_TRUE(WaitUntil([&] { return peer.Received().size() > 5; }));
     Delay(50);
-    EXPECT_EQ(peer.Received(), "#T3\r\n#T3,10,20,214748364.7,40,50,60,70,80,90.00,100,110,120,130,"
+    EXPECT_EQ(peer.Received(), "#T3\r\n#T3,10,20,214748364.7,40,50,60,70,80,90,100,110,120,130,"
                                "140,150,160,170,180,190,200,210,220\r\n");
 }
 

@@ -96,6 +96,22 @@ struct RefusalCase {
     const char* text;
 };
 
+// `good` with the case's value in its field: that field is the one refused, for the case's fault.
+void ExpectRefused(const T3Values& good, const RefusalCase& c)
+{
+    T3Values values = good;
+    values[c.field] = c.value;
+    if (c.field + 1 < T3FieldCount)
+        values[c.field + 1] = "";  // a later fault is not the one named
+    const auto error = CheckT3Values(values);
+    ASSERT_TRUE(error.has_value()) << c.value;
+    EXPECT_EQ(error->index, c.field) << c.value;
+    EXPECT_EQ(error->fault, c.fault) << c.value;
+    if (c.text) {
+        EXPECT_EQ(T3FieldErrorText(values, *error), c.text);
+    }
+}
+
 TEST(T3Values, SetIsRefusedForAFieldThatWouldShiftTheOthers)
 {
     T3Values good = Numbered();
@@ -119,19 +135,8 @@ TEST(T3Values, SetIsRefusedForAFieldThatWouldShiftTheOthers)
          "Threshold Idle Time (s): \"1234567890 1234567890 12...\" is not a number such as 1500, "
          "80.0 or -2.50.\r\nThe thresholds were not sent."},
     };
-    for (const RefusalCase& c : cases) {
-        T3Values values = good;
-        values[c.field] = c.value;
-        if (c.field + 1 < T3FieldCount)
-            values[c.field + 1] = "";  // a later fault is not the one named
-        const auto error = CheckT3Values(values);
-        ASSERT_TRUE(error.has_value()) << c.value;
-        EXPECT_EQ(error->index, c.field) << c.value;
-        EXPECT_EQ(error->fault, c.fault) << c.value;
-        if (c.text) {
-            EXPECT_EQ(T3FieldErrorText(values, *error), c.text);
-        }
-    }
+    for (const RefusalCase& c : cases)
+        ExpectRefused(good, c);
 }
 
 // What a field holds: a value that a 32-bit device value carries in the field's steps (whole
@@ -174,19 +179,8 @@ TEST(T3Values, SetIsRefusedForAValueTheFieldCannotHold)
          "field holds.\r\nThe thresholds were not sent."},
         {17, longFraction.c_str(), T3FieldFault::TooLong, nullptr},
     };
-    for (const RefusalCase& c : cases) {
-        T3Values values = good;
-        values[c.field] = c.value;
-        if (c.field + 1 < T3FieldCount)
-            values[c.field + 1] = "";  // a later fault is not the one named
-        const auto error = CheckT3Values(values);
-        ASSERT_TRUE(error.has_value()) << c.value;
-        EXPECT_EQ(error->index, c.field) << c.value;
-        EXPECT_EQ(error->fault, c.fault) << c.value;
-        if (c.text) {
-            EXPECT_EQ(T3FieldErrorText(values, *error), c.text);
-        }
-    }
+    for (const RefusalCase& c : cases)
+        ExpectRefused(good, c);
 }
 
 struct OdometerCase {
