@@ -33,6 +33,22 @@ inline const std::string GoodFile =
     "pfx,[NULL]\r\n"
     "sfx,[CR][LF]\r\n";
 
+// The device that holds GoodFile's configuration: it differs from the defaults in every line the
+// files carry. Bits 17 … 23 of its mask are set: the reserved boxes write them back as they are.
+inline sim::DeviceOptions ConfiguredDevice()
+{
+    sim::DeviceOptions options;
+    options.config.canRate = 500000;
+    options.config.autoBaud = true;
+    options.config.repeat = {5, 0, 1, 0, 0, 0, 0, 0, 0, 2};
+    options.config.delay = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    options.config.mask = 0x00FFFF01;
+    options.config.speedCalibration = 1.03;
+    options.config.fuelCalibration = 0.98;
+    options.config.separator = ';';
+    return options;
+}
+
 struct CliRun {
     int exitCode = -1;
     std::string out;

@@ -77,20 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"#sfx,%0D%0A", "#sfx,\xB0%0D%0A"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The configured device's own configuration, as GoodFile has it.
-sim::DeviceOptions Configured()
-{
-    sim::DeviceOptions options;
-    options.config.canRate = 500000;
-    options.config.autoBaud = true;
-    options.config.repeat = {5, 0, 1, 0, 0, 0, 0, 0, 0, 2};
-    options.config.delay = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    options.config.mask = 0x00FFFF01;
-    options.config.speedCalibration = 1.03;
-    options.config.fuelCalibration = 0.98;
-    options.config.separator = ';';
-    return options;
-}
 
 using CliDeviceValuesTest = CliFixture;
 
@@ -100,7 +86,7 @@ const std::string OutsideWarning =
 
 TEST_F(CliDeviceValuesTest, GetAndVerifyTakeValuesOutsideThePagesRulesAsTheDeviceHoldsThem)
 {
-    sim::DeviceOptions options = Configured();
+    sim::DeviceOptions options = ConfiguredDevice();
     options.config.speedCalibration = 2.5;
     Serve(options);
     const CliRun get = Run({"get", "--port", Port()});
@@ -122,7 +108,7 @@ TEST_F(CliDeviceValuesTest, GetAndVerifyTakeValuesOutsideThePagesRulesAsTheDevic
 // JSON carries each of the device's bytes as the character of the same value.
 TEST_F(CliDeviceValuesTest, GetAsJsonCarriesTheDevicesBytes)
 {
-    sim::DeviceOptions options = Configured();
+    sim::DeviceOptions options = ConfiguredDevice();
     options.config.prefix = "caf\xE9";
     Serve(options);
     const CliRun get = Run({"get", "--port", Port(), "--json"});
@@ -133,7 +119,7 @@ TEST_F(CliDeviceValuesTest, GetAsJsonCarriesTheDevicesBytes)
 
 TEST_F(CliDeviceValuesTest, GetAndVerifyWaitForTheEndOfTheDumpsLastLine)
 {
-    sim::DeviceOptions options = Configured();
+    sim::DeviceOptions options = ConfiguredDevice();
     options.config.suffix = "\n";
     options.dumpEndDelayMs = 700;
     Serve(options);
@@ -152,7 +138,7 @@ TEST_F(CliDeviceValuesTest, GetAndVerifyWaitForTheEndOfTheDumpsLastLine)
 
 TEST_F(CliDeviceValuesTest, ADumpWhoseLastLineNeverEndsIsAnError)
 {
-    sim::DeviceOptions options = Configured();
+    sim::DeviceOptions options = ConfiguredDevice();
     options.dumpEndDelayMs = -1;
     Serve(options);
     const CliRun get = Run({"get", "--port", Port()});

@@ -13,27 +13,12 @@
 namespace tv::test {
 namespace {
 
-// A device whose configuration differs from the defaults in every line the files carry.
-sim::DeviceOptions Configured()
-{
-    sim::DeviceOptions options;
-    options.config.canRate = 500000;
-    options.config.autoBaud = true;
-    options.config.repeat = {5, 0, 1, 0, 0, 0, 0, 0, 0, 2};
-    options.config.delay = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    // Bits 17 … 23 set: the reserved boxes write them back as they are.
-    options.config.mask = 0x00FFFF01;
-    options.config.speedCalibration = 1.03;
-    options.config.fuelCalibration = 0.98;
-    options.config.separator = ';';
-    return options;
-}
 
 using CliTest = CliFixture;
 
 TEST_F(CliTest, GetThenSetOfTheSameFileRoundTrips)
 {
-    Serve(Configured());
+    Serve(ConfiguredDevice());
     const sim::DeviceConfig before =
         With([](sim::OrvexDevice& d) { return d.StoredConfiguration(); });
     const CliRun get = Run({"get", "--port", Port(), "-o", InFolder("read.orx")});
@@ -63,7 +48,7 @@ TEST_F(CliTest, GetThenSetOfTheSameFileRoundTrips)
 
 TEST_F(CliTest, GetAsJsonNamesEverySetting)
 {
-    Serve(Configured());
+    Serve(ConfiguredDevice());
     const CliRun get = Run({"get", "--port", Port(), "--json"});
     ASSERT_EQ(get.exitCode, 0) << get.err;
     const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(get.out)).object();

@@ -22,25 +22,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-// The configured device's own configuration.
 // sha256sum of GoodFile's bytes.
 constexpr const char* GoodFileSha256 =
     "9b9c27e1927cab7c3214e8b1da6d3270fad15ab2da9fa843c42d34e213d538df";
 constexpr const char* DeviceVersion = "ORVEX-FMS_HW3_v3.4.44-sha8c1f2d7";
-
-sim::DeviceOptions Configured()
-{
-    sim::DeviceOptions options;
-    options.config.canRate = 500000;
-    options.config.autoBaud = true;
-    options.config.repeat = {5, 0, 1, 0, 0, 0, 0, 0, 0, 2};
-    options.config.delay = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    options.config.mask = 0x00FFFF01;
-    options.config.speedCalibration = 1.03;
-    options.config.fuelCalibration = 0.98;
-    options.config.separator = ';';
-    return options;
-}
 
 // Verify reads: after its "#FMS" and "#CFG" nothing but the way back to FMS Mode.
 bool OnlyRead(const std::string& heard)
@@ -70,7 +55,7 @@ class VerifyOutcomeTest : public CliFixture, public ::testing::WithParamInterfac
 
 TEST_P(VerifyOutcomeTest, PrintsTheDifferencesAndExitsByThem)
 {
-    Serve(Configured());
+    Serve(ConfiguredDevice());
     const QString path = InFolder("golden.orx");
     WriteFile(path, GetParam().file);
     const CliRun run = Run({"verify", "--port", Port(), path});
@@ -105,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliVerifyTest, JsonHoldsTheFileTheVerdictAndEveryDifference)
 {
-    Serve(Configured());
+    Serve(ConfiguredDevice());
     const QString path = InFolder("golden.orx");
     WriteFile(path, Replaced(GoodFile, "mask,00FFFF01", "mask,00FFFF00"));
     const CliRun run = Run({"verify", "--port", Port(), "--json", path});
@@ -131,7 +116,7 @@ TEST_F(CliVerifyTest, JsonHoldsTheFileTheVerdictAndEveryDifference)
 
 TEST_F(CliVerifyTest, AFileThePageCannotReadIsRefusedBeforeTheDeviceIsAsked)
 {
-    Serve(Configured());
+    Serve(ConfiguredDevice());
     WriteFile(InFolder("list.orx"), "a shopping list\r\n");
     WriteFile(InFolder("short.orx"), Replaced(GoodFile, "calib,1.030000,0.980000\r\n", ""));
     std::string shorter = GoodFile;
@@ -167,7 +152,7 @@ TEST_F(CliVerifyTest, AFileThePageCannotReadIsRefusedBeforeTheDeviceIsAsked)
 
 TEST_F(CliVerifyTest, ADeviceThatDoesNotAnswerExitsOne)
 {
-    sim::DeviceOptions options = Configured();
+    sim::DeviceOptions options = ConfiguredDevice();
     options.silent = true;
     Serve(options);
     WriteFile(InFolder("golden.orx"), GoodFile);
@@ -180,7 +165,7 @@ TEST_F(CliVerifyTest, ADeviceThatDoesNotAnswerExitsOne)
 
 TEST_F(CliVerifyTest, ReportHasOneWholeLinePerDeviceAndOperation)
 {
-    sim::DeviceOptions options = Configured();
+    sim::DeviceOptions options = ConfiguredDevice();
     options.reject = {sim::ConfigCommand::Calib};
     Serve(options);
     const QString golden = InFolder("golden.orx");
@@ -295,7 +280,7 @@ TEST_F(CliVerifyTest, ReportOfAnUploadNamesTheHardwareGenerationAndDetectThePort
 
 TEST_F(CliVerifyTest, AReportThatCannotBeWrittenStopsBeforeTheDevice)
 {
-    Serve(Configured());
+    Serve(ConfiguredDevice());
     WriteFile(InFolder("golden.orx"), GoodFile);
     // A folder takes no lines.
     const CliRun run =
