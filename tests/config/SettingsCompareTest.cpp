@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "config/ConfigurationTexts.h"
 #include "config/SettingsPage.h"
 #include "support/ProgramTest.h"
 #include "support/ScriptedFiles.h"
@@ -16,26 +17,6 @@
 
 namespace tv::test {
 namespace {
-
-// The simulated device's own configuration, as a file.
-const std::string DeviceFile =
-    "Configuration Mode\r\n"
-    "\r\n"
-    "sbaud,115200,0\r\n"
-    "cbaud,250000,0\r\n"
-    "sint,2,0,0,0,0,0,0,0,0,0\r\n"
-    "soff,0,0,0,0,0,0,0,0,0,0\r\n"
-    "mask,00FFFFFF\r\n"
-    "calib,1.000000,1.000000\r\n"
-    "spt,[,]\r\n"
-    "pfx,[NULL]\r\n"
-    "sfx,[CR][LF]\r\n";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    text.replace(text.find(from), from.size(), to);
-    return text;
-}
 
 class SettingsCompareTest : public ProgramTest, public ServedDevice {
 protected:
@@ -94,7 +75,7 @@ TEST_F(SettingsCompareTest, MarksExactlyTheControlsThatDifferUntilTheNextGetConf
     const QString fuelHint = page->LabeledEdit6->toolTip();
     const QString path = Write(
         "golden.orx",
-        Replaced(Replaced(DeviceFile, "cbaud,250000", "cbaud,500000"), "1.000000\r\n",
+        Replaced(Replaced(DefaultConfigurationFile, "cbaud,250000", "cbaud,500000"), "1.000000\r\n",
                  "0.98\r\n"));
     const std::size_t heard = Received().size();
     Compare(path);
@@ -127,7 +108,7 @@ TEST_F(SettingsCompareTest, MarksExactlyTheControlsThatDifferUntilTheNextGetConf
 TEST_F(SettingsCompareTest, TextsThePageReadsAlikeMatch)
 {
     GetConfig();
-    std::string file = Replaced(DeviceFile, "soff,0,0,", "soff,000,-0,");
+    std::string file = Replaced(DefaultConfigurationFile, "soff,0,0,", "soff,000,-0,");
     file = Replaced(file, "calib,1.000000,1.000000", "calib,1,1.0");
     file = Replaced(file, "pfx,[NULL]", "pfx,");
     file = Replaced(file, "sfx,[CR][LF]", "sfx,[cr]%0a");
@@ -138,7 +119,7 @@ TEST_F(SettingsCompareTest, TextsThePageReadsAlikeMatch)
 
 TEST_F(SettingsCompareTest, NothingToCompareBeforeGetConfigOrAfterALoad)
 {
-    const QString path = Write("golden.orx", Replaced(DeviceFile, "spt,[,]", "spt,[;]"));
+    const QString path = Write("golden.orx", Replaced(DefaultConfigurationFile, "spt,[,]", "spt,[;]"));
     Compare(path);
     EXPECT_TRUE(files.requests.empty());
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -165,7 +146,7 @@ TEST_F(SettingsCompareTest, NothingToCompareBeforeGetConfigOrAfterALoad)
 TEST_F(SettingsCompareTest, ComparesWhatTheDeviceReportedNotThePagesEdits)
 {
     GetConfig();
-    const QString path = Write("golden.orx", Replaced(DeviceFile, "cbaud,250000", "cbaud,500000"));
+    const QString path = Write("golden.orx", Replaced(DefaultConfigurationFile, "cbaud,250000", "cbaud,500000"));
     page->CanRate[6]->click();  // the file's rate, on the page only
     page->LabeledEdit6->setText("0.5");
     Compare(path);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "config/ConfigurationTexts.h"
 #include "config/SettingsPage.h"
 #include "sim/Numbers.h"
 #include "support/ProgramTest.h"
@@ -130,29 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{"maskNone", [](sim::DeviceConfig& c) { c.mask = 0; }, "Successfully upload!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The file's lines 3 … 11 after the header and an empty version line (a load empties it).
-std::string FileOf(const std::string& lines)
-{
-    return "Configuration Mode\r\n\r\n" + lines;
-}
-
-const std::string Lines =
-    "sbaud,115200,0\r\n"
-    "cbaud,250000,0\r\n"
-    "sint,2,0,0,0,0,0,0,0,0,0\r\n"
-    "soff,0,0,0,0,0,0,0,0,0,0\r\n"
-    "mask,00FFFFFF\r\n"
-    "calib,1.000000,1.000000\r\n"
-    "spt,[,]\r\n"
-    "pfx,[NULL]\r\n"
-    "sfx,[CR][LF]\r\n";
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    text.replace(text.find(from), from.size(), to);
-    return text;
-}
-
 struct FileCase {
     const char* name;
     std::string file;
@@ -180,17 +158,21 @@ TEST_P(LoadThenSave, KeepsEveryByte)
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadThenSave,
     ::testing::Values(
-        FileCase{"asSaved", FileOf(Lines)},
+        FileCase{"asSaved", DefaultConfigurationFile},
         FileCase{"eightBitTexts",
-                 FileOf(Replaced(Replaced(Lines, "pfx,[NULL]", "pfx,\xA7\xE9[CR]"),
-                                 "sfx,[CR][LF]", "sfx,\xB0[CR][LF]"))},
-        FileCase{"eightBitSeparator", FileOf(Replaced(Lines, "spt,[,]", "spt,[\xE9]"))},
-        FileCase{"twoCharacterSeparator", FileOf(Replaced(Lines, "spt,[,]", "spt,[;;]"))},
+                 Replaced(Replaced(DefaultConfigurationFile, "pfx,[NULL]", "pfx,\xA7\xE9[CR]"),
+                          "sfx,[CR][LF]", "sfx,\xB0[CR][LF]")},
+        FileCase{"eightBitSeparator",
+                 Replaced(DefaultConfigurationFile, "spt,[,]", "spt,[\xE9]")},
+        FileCase{"twoCharacterSeparator",
+                 Replaced(DefaultConfigurationFile, "spt,[,]", "spt,[;;]")},
         FileCase{"calibrationOutsideTheRules",
-                 FileOf(Replaced(Lines, "calib,1.000000,1.000000", "calib,2.5,0.000000"))},
-        FileCase{"maskEngineSpeedOnly", FileOf(Replaced(Lines, "mask,00FFFFFF", "mask,00000001"))},
+                 Replaced(DefaultConfigurationFile, "calib,1.000000,1.000000",
+                          "calib,2.5,0.000000")},
+        FileCase{"maskEngineSpeedOnly",
+                 Replaced(DefaultConfigurationFile, "mask,00FFFFFF", "mask,00000001")},
         FileCase{"maskReservedBitsMixed",
-                 FileOf(Replaced(Lines, "mask,00FFFFFF", "mask,00AA0001"))}),
+                 Replaced(DefaultConfigurationFile, "mask,00FFFFFF", "mask,00AA0001")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The device's 8-bit texts are Latin-1 in the controls; a character outside Latin-1 never goes
