@@ -17,6 +17,8 @@ QList<PortEntry> SystemPorts(const PortSources& sources)
         return sources.listSystemPorts();
     QList<PortEntry> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (!WithinPortNumbers(info.portName().toStdString()))
+            continue;
         QString description = info.description();
         if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
             description = info.manufacturer() + QLatin1Char(' ') + description;

@@ -48,4 +48,20 @@ bool NaturalLess(std::string_view a, std::string_view b)
     return a.size() - i < b.size() - j;
 }
 
+bool WithinPortNumbers(std::string_view name)
+{
+    constexpr std::string_view prefix = "COM";
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+        return true;
+    const std::string_view digits = name.substr(prefix.size());
+    int number = 0;
+    for (char c : digits) {
+        if (!IsDigit(c))
+            return true;
+        if (number <= 200)
+            number = number * 10 + (c - '0');
+    }
+    return number >= 1 && number <= 200;
+}
+
 }  // namespace tv

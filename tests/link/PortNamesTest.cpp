@@ -19,6 +19,18 @@ TEST(NaturalLess, SortsNumbersByValue)
                                                "ttyS02", "ttyS10", "ttyUSB1", "ttyUSB10"}));
 }
 
+TEST(WithinPortNumbers, LimitsOnlyWindowsPortNumbers)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"COM1", true},    {"COM9", true},      {"COM10", true},   {"COM200", true},
+        {"COM201", false}, {"COM256", false},   {"COM0", false},   {"COM1000", false},
+        {"COM", true},     {"COMx", true},      {"ttyS300", true}, {"/dev/pts/7", true},
+        {"DEMO", true},    {"COM2a", true},   {"COM0010", true},
+    };
+    for (const auto& [name, listed] : cases)
+        EXPECT_EQ(WithinPortNumbers(name), listed) << name;
+}
+
 TEST(NaturalLess, IsAStrictOrder)
 {
     for (const char* name : {"", "COM1", "ttyS02", "a1b2"})
