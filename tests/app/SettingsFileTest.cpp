@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "app/SettingsFile.h"
+#include "support/TestPlatform.h"
 
 namespace tv {
 namespace {
@@ -259,7 +259,8 @@ TEST_F(SettingsFileTest, MalformedFileIsRecreatedWithDefaults)
 // A pipe in the settings file's place would hold the start until something writes to it.
 TEST_F(SettingsFileTest, APipeInPlaceOfTheFileIsReplacedWithDefaults)
 {
-    ASSERT_EQ(mkfifo((folder / "Tarnivolator.ini").c_str(), 0600), 0);
+    TV_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(test::MakeFifo(folder / "Tarnivolator.ini"));
 
     SettingsFile file(folder, ProgramDir());
     file.StartUp();

@@ -6,6 +6,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsPlace.h"
+#include "support/TestPlatform.h"
 
 namespace tv {
 namespace {
@@ -80,6 +81,7 @@ protected:
 
 TEST_F(SettingsPlaceFolders, AnInstallReachedThroughALinkIsTheInstall)
 {
+    TV_SKIP_WITHOUT_SYMLINKS(root);
     fs::create_directory_symlink(root / "program", root / "link");
     EXPECT_TRUE(IsInstalledIn(root / "link", {root / "elsewhere", root / "program"}));
     EXPECT_FALSE(IsInstalledIn(root / "current", {root / "program"}));

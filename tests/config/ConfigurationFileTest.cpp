@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "app/SettingsFile.h"
 #include "config/ConfigurationFile.h"
+#include "support/TestPlatform.h"
 #include "config/ConfigurationPrint.h"
 #include "config/ConfigurationWriter.h"
 #include "config/SettingsPageModel.h"
@@ -62,7 +62,7 @@ protected:
             fs::temp_directory_path() / ("tv-config-" + std::to_string(std::random_device{}()));
         fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { test::RemoveAll(folder); }
 
     fs::path folder;
 };
@@ -85,6 +85,7 @@ TEST_F(ConfigurationFileOnDisk, ReplacingKeepsTheModeAndWritesThroughLinks)
         const char* name;
         std::function<fs::path(const fs::path& dir)> make;  // returns the file that gets written
         fs::path saveAs;
+        bool link = false;
     };
     const auto file = [](const fs::path& path, fs::perms mode) {
         std::ofstream(path, std::ios::binary) << "old";
@@ -102,23 +103,26 @@ TEST_F(ConfigurationFileOnDisk, ReplacingKeepsTheModeAndWritesThroughLinks)
              fs::create_symlink("real/a.orx", d / "link.orx");
              return file(d / "real" / "a.orx", fs::perms(0600));
          },
-         "link.orx"},
+         "link.orx", true},
         {"link to a link",
          [&](const fs::path& d) {
              fs::create_symlink(d / "a.orx", d / "first.orx");
              fs::create_symlink("first.orx", d / "link.orx");
              return file(d / "a.orx", fs::perms(0604));
          },
-         "link.orx"},
+         "link.orx", true},
         {"link to no file yet",
          [&](const fs::path& d) {
              fs::create_symlink("new.orx", d / "link.orx");
              return d / "new.orx";
          },
-         "link.orx"},
+         "link.orx", true},
     };
+    const bool links = test::SymlinksWork(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.link && !links)
+            continue;
         const fs::path dir = folder / c.name;
         fs::create_directory(dir);
         const fs::path written = c.make(dir);
@@ -147,10 +151,13 @@ TEST_F(ConfigurationFileOnDisk, ReplacingKeepsTheModeAndWritesThroughLinks)
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, before);
     }
+    if (!links)
+        GTEST_SKIP() << "symbolic links cannot be made here: only the plain files were replaced";
 }
 
 TEST_F(ConfigurationFileOnDisk, ALinkLoopIsRefusedAndLeftAlone)
 {
+    TV_SKIP_WITHOUT_SYMLINKS(folder);
     fs::create_symlink("b.orx", folder / "a.orx");
     fs::create_symlink("a.orx", folder / "b.orx");
     EXPECT_THROW(ReplaceFileAtomically(folder / "a.orx", "new"), std::runtime_error);
@@ -186,11 +193,22 @@ TEST_F(ConfigurationFileOnDisk, ReadFailuresGiveTheReason)
     std::ofstream(folder / "big.orx", std::ios::binary)
         << std::string(MaxConfigurationFileSize + 1, 'x');
     EXPECT_NE(reason(folder / "big.orx").find("too large"), std::string::npos);
-    // A pipe (which would hold the open until a writer comes) and an endless device are refused
-    // before they are opened.
-    ASSERT_EQ(mkfifo((folder / "pipe.orx").c_str(), 0600), 0);
-    for (const fs::path& path : {folder / "pipe.orx", fs::path("/dev/zero")})
-        EXPECT_EQ(reason(path), "Cannot read \"" + path.string() + "\": it is not a plain file");
+}
+
+// A pipe (which would hold the open until a writer comes) and an endless device are refused
+// before they are opened.
+TEST_F(ConfigurationFileOnDisk, PipesAndDevicesAreRefusedUnopened)
+{
+    TV_SKIP_WITHOUT_FIFOS();
+    ASSERT_TRUE(test::MakeFifo(folder / "pipe.orx"));
+    for (const fs::path& path : {folder / "pipe.orx", fs::path("/dev/zero")}) {
+        try {
+            ReadConfigurationFile(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "Cannot read \"" + path.string() + "\": it is not a plain file");
+        }
+    }
 }
 
 TEST(ConfigurationFile, FileBytesToParserText)
