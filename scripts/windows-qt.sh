@@ -57,7 +57,7 @@ qt_cache_is_usable() {
     echo "windows: the Qt in $prefix was built from other sources or options."
     return 1
   }
-  grep -q "set(PACKAGE_VERSION \"$QT_VERSION\")" "$prefix/lib/cmake/Qt6/Qt6ConfigVersion.cmake" \
+  grep -q "set(PACKAGE_VERSION \"$QT_VERSION\")" "$prefix/lib/cmake/Qt6/Qt6ConfigVersionImpl.cmake" \
     2>/dev/null || { echo "windows: $prefix holds no Qt $QT_VERSION."; return 1; }
   local feature
   for feature in "QtNetwork/qtnetwork-config.h:QT_FEATURE_schannel 1" \
@@ -113,9 +113,13 @@ build_qt_for_windows() {
   rm -rf "$work" "$QT_WINDOWS_PREFIX"
   mkdir -p "$work" "$QT_WINDOWS_PREFIX"
   local sources="$WINDOWS_CACHE/sources"
-  dpkg-source --no-check -x "$(ls "$sources"/qt6-base_*.dsc)" "$work/qtbase" >/dev/null
-  dpkg-source --no-check -x "$(ls "$sources"/qt6-serialport_*.dsc)" "$work/qtserialport" \
-    >/dev/null
+  # Its warnings about a Debian patch touching a file twice are the package's own, and harmless.
+  # Debian's patches draw warnings about a file patched twice: the package's own, and harmless.
+  local package
+  for package in qt6-base:qtbase qt6-serialport:qtserialport; do
+    dpkg-source --no-check -x "$(ls "$sources/${package%%:*}"_*.dsc)" "$work/${package#*:}" \
+      >"$work/unpack.log" 2>&1 || { cat "$work/unpack.log"; return 1; }
+  done
   # The Qt build must outlive this checkout: it takes a copy of the toolchain file.
   cp "$MINGW_TOOLCHAIN" "$QT_WINDOWS_PREFIX/mingw-w64.cmake"
   local toolchain=(-DCMAKE_TOOLCHAIN_FILE="$QT_WINDOWS_PREFIX/mingw-w64.cmake")
