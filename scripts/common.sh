@@ -5,7 +5,6 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TV_BUILD_DIR:-$ROOT/build}"
 ASAN_BUILD="${TV_ASAN_BUILD_DIR:-$ROOT/build-asan}"
-MINGW_BUILD="${TV_MINGW_BUILD_DIR:-$ROOT/build-mingw}"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -18,7 +17,8 @@ PACKAGES=(
   dpkg-dev desktop-file-utils appstream # the Debian package, its dependencies and its checks
   xvfb xauth                            # scripts/screenshots draws on a virtual screen
   libfaketime                           # ... with its wall clock set to one moment
-  g++-mingw-w64-x86-64-posix            # scripts/test compiles the core for Windows
+  g++-mingw-w64-x86-64-posix googletest # the Windows build (scripts/windows): MinGW-w64 ...
+  wine64 nsis                           # ... its tests under Wine, and its setup
 )
 
 install_missing_packages() {
@@ -76,20 +76,36 @@ configure_and_build_sanitized() {
   cmake --build "$ASAN_BUILD" "$@"
 }
 
-# The core (tv_core) for Windows with MinGW-w64: it must not lean on POSIX. Skipped when the
-# cross compiler is missing.
-build_core_for_windows() {
-  if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
-    echo "mingw: x86_64-w64-mingw32-g++-posix is missing; the Windows build of the core is skipped."
-    return 0
+# Qt for MinGW (scripts/windows-qt.sh) in the background at the lowest priority, so that it
+# takes only what the Linux build and tests leave; finish_qt_for_windows waits for it.
+# TV_WINDOWS=0 leaves the Windows part out (a quick local run).
+start_qt_for_windows() {
+  [[ "${TV_WINDOWS:-1}" != 0 ]] || return 0
+  QT_FOR_WINDOWS_LOG="${TMPDIR:-/tmp}/tarnivolator-qt-for-windows-$$.log"
+  # A process group of its own, so that a failed Linux step can end the whole Qt build with it.
+  setsid nice -n 19 bash -c 'ROOT="$1"; source "$ROOT/scripts/windows-qt.sh"; build_qt_for_windows' \
+    qt-for-windows "$ROOT" >"$QT_FOR_WINDOWS_LOG" 2>&1 &
+  QT_FOR_WINDOWS_PID=$!
+  trap 'kill -- "-$QT_FOR_WINDOWS_PID" 2>/dev/null || true' EXIT
+}
+
+# Waits for Qt for MinGW, then builds and tests the Windows programs and their setup.
+build_and_test_for_windows() {
+  [[ "${TV_WINDOWS:-1}" != 0 ]] || return 0
+  finish_qt_for_windows
+  bash "$ROOT/scripts/windows" "$ROOT/build-windows"
+}
+
+finish_qt_for_windows() {
+  local status=0
+  wait "$QT_FOR_WINDOWS_PID" || status=$?
+  trap - EXIT
+  cat "$QT_FOR_WINDOWS_LOG"
+  rm -f "$QT_FOR_WINDOWS_LOG"
+  if ((status)); then
+    echo "windows: building Qt for MinGW failed (status $status)" >&2
+    return "$status"
   fi
-  use_ccache_when_present
-  if [[ ! -f "$MINGW_BUILD/build.ninja" ]]; then
-    cmake -S "$ROOT" -B "$MINGW_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/MinGW-w64.cmake" -DTV_BUILD_GUI=OFF -DTV_BUILD_TESTS=OFF \
-      -DTV_BUILD_BENCH=OFF -DTV_PRECOMPILED_HEADERS=OFF "${LAUNCHER[@]}"
-  fi
-  cmake --build "$MINGW_BUILD" --target tv_core
 }
 
 # Also set while building: the build lists the core tests by running them.
