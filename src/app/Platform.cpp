@@ -1,9 +1,12 @@
 #include "app/Platform.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <io.h>
+#include <shlobj.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +28,22 @@ bool FolderAllowsWriting(const std::filesystem::path& folder)
 
 namespace {
 
+std::filesystem::path KnownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR text = nullptr;
+    std::filesystem::path folder;
+    if (::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &text) == S_OK)
+        folder = text;
+    ::CoTaskMemFree(text);
+    return folder;
+}
+
+std::filesystem::path EnvironmentFolder(const wchar_t* name)
+{
+    const wchar_t* value = ::_wgetenv(name);
+    return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
 int SignalNumber(EndSignal signal)
 {
     switch (signal) {
@@ -37,6 +56,24 @@ int SignalNumber(EndSignal signal)
 }
 
 }  // namespace
+
+std::filesystem::path UserDataFolder()
+{
+    std::filesystem::path folder = KnownFolder(FOLDERID_RoamingAppData);
+    return folder.empty() ? EnvironmentFolder(L"APPDATA") : folder;
+}
+
+// An install may have been made under the 64-bit or the 32-bit folder, and the variables may
+// name them otherwise than the shell does; any of them counts.
+std::vector<std::filesystem::path> ProgramFolders()
+{
+    std::vector<std::filesystem::path> folders = {
+        KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86),
+        EnvironmentFolder(L"ProgramFiles"), EnvironmentFolder(L"ProgramW6432"),
+        EnvironmentFolder(L"ProgramFiles(x86)")};
+    std::erase_if(folders, [](const std::filesystem::path& folder) { return folder.empty(); });
+    return folders;
+}
 
 int OpenWakePipe()
 {
@@ -89,6 +126,20 @@ void SetHandler(std::initializer_list<EndSignal> signals, void (*handler)(int))
 }
 
 }  // namespace
+
+std::filesystem::path UserDataFolder()
+{
+    // As Qt reads it, without asking Qt: the core has none.
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome)
+        return dataHome;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
+}
+
+std::vector<std::filesystem::path> ProgramFolders()
+{
+    return {};
+}
 
 int OpenWakePipe()
 {

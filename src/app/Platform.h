@@ -2,8 +2,25 @@
 // The core's few questions to the operating system, answered for POSIX and for Windows.
 #include <filesystem>
 #include <initializer_list>
+#include <vector>
 
 namespace tv {
+
+// The system this build runs on, for the few texts and places that differ.
+enum class System { Posix, Windows };
+#ifdef _WIN32
+inline constexpr System ThisSystem = System::Windows;
+#else
+inline constexpr System ThisSystem = System::Posix;
+#endif
+
+// The folder under which programs keep their user's files: the roaming application data
+// (%APPDATA%) on Windows; $XDG_DATA_HOME, else ~/.local/share, elsewhere. Empty when the system
+// names none.
+std::filesystem::path UserDataFolder();
+// The folders that hold installed programs, at any depth below them: the Program Files folders on
+// Windows. None elsewhere, where an install is known by its exact folder.
+std::vector<std::filesystem::path> ProgramFolders();
 
 // True when this process may create files in the existing folder `folder`.
 bool FolderAllowsWriting(const std::filesystem::path& folder);
