@@ -1,5 +1,6 @@
 #include "app/Platform.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -44,15 +45,37 @@ std::filesystem::path EnvironmentFolder(const wchar_t* name)
     return value ? std::filesystem::path(value) : std::filesystem::path();
 }
 
-int SignalNumber(EndSignal signal)
+// Windows tells a console program of Ctrl-C, Ctrl-Break, its console window closing and the end
+// of the session through a control handler that runs on a thread of its own, not as signals.
+std::atomic<void (*)(int)> endHandler{nullptr};
+std::atomic<unsigned> caughtSignals{0};
+std::atomic<void (*)()> wakeAction{nullptr};
+
+unsigned Bit(EndSignal signal)
 {
-    switch (signal) {
-    case EndSignal::Interrupt: return SIGINT;
-    case EndSignal::Terminate: return SIGTERM;
-    case EndSignal::HangUp:
-    case EndSignal::BrokenPipe: break;
+    return 1u << static_cast<unsigned>(signal);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    EndSignal signal = EndSignal::Interrupt;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: signal = EndSignal::Interrupt; break;
+    case CTRL_CLOSE_EVENT: signal = EndSignal::HangUp; break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: signal = EndSignal::Terminate; break;
+    default: return FALSE;
     }
-    return 0;
+    void (*handler)(int) = endHandler;
+    if (!handler || !(caughtSignals & Bit(signal)))
+        return FALSE;  // the system's default: the process ends
+    handler(signal == EndSignal::Interrupt ? SIGINT : SIGTERM);
+    // The process ends as soon as this returns from any event but Ctrl-C and Ctrl-Break; held
+    // here, the command ends on its own within the time the system gives it.
+    if (signal != EndSignal::Interrupt)
+        ::Sleep(INFINITE);
+    return TRUE;
 }
 
 }  // namespace
@@ -80,22 +103,34 @@ int OpenWakePipe()
     return -1;
 }
 
-void WakeFromSignal() {}
+bool WakeThrough(void (*wake)())
+{
+    wakeAction = wake;
+    return true;
+}
+
+void WakeFromSignal()
+{
+    if (void (*wake)() = wakeAction)
+        wake();
+}
 
 void DrainWakePipe() {}
 
 void CatchEndSignals(void (*handler)(int), std::initializer_list<EndSignal> signals)
 {
+    endHandler = handler;
     for (EndSignal signal : signals)
-        if (const int number = SignalNumber(signal))
-            std::signal(number, handler);
+        caughtSignals |= Bit(signal);
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 void ReleaseEndSignals(std::initializer_list<EndSignal> signals)
 {
     for (EndSignal signal : signals)
-        if (const int number = SignalNumber(signal))
-            std::signal(number, SIG_DFL);
+        caughtSignals &= ~Bit(signal);
+    if (caughtSignals == 0)
+        ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
 #else
@@ -139,6 +174,11 @@ std::filesystem::path UserDataFolder()
 std::vector<std::filesystem::path> ProgramFolders()
 {
     return {};
+}
+
+bool WakeThrough(void (*)())
+{
+    return false;
 }
 
 int OpenWakePipe()
