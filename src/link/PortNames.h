@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace tv {
@@ -6,5 +7,10 @@ namespace tv {
 // Port names in the order a person expects: runs of digits compare as numbers, so ttyS2 comes
 // before ttyS10 and COM9 before COM10.
 bool NaturalLess(std::string_view a, std::string_view b);
+
+// The text shown beside a port: the system's description, after its maker unless the
+// description names it already. A maker in parentheses is Windows' word for none ("(Standard
+// port types)") and is left out.
+std::string PortDescription(std::string_view manufacturer, std::string_view description);
 
 }  // namespace tv
