@@ -1,9 +1,13 @@
 #include "app/Platform.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <io.h>
+#include <shlobj.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,40 +29,108 @@ bool FolderAllowsWriting(const std::filesystem::path& folder)
 
 namespace {
 
-int SignalNumber(EndSignal signal)
+std::filesystem::path KnownFolder(REFKNOWNFOLDERID id)
 {
-    switch (signal) {
-    case EndSignal::Interrupt: return SIGINT;
-    case EndSignal::Terminate: return SIGTERM;
-    case EndSignal::HangUp:
-    case EndSignal::BrokenPipe: break;
+    PWSTR text = nullptr;
+    std::filesystem::path folder;
+    if (::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &text) == S_OK)
+        folder = text;
+    ::CoTaskMemFree(text);
+    return folder;
+}
+
+std::filesystem::path EnvironmentFolder(const wchar_t* name)
+{
+    const wchar_t* value = ::_wgetenv(name);
+    return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+// Windows tells a console program of Ctrl-C, Ctrl-Break, its console window closing and the end
+// of the session through a control handler that runs on a thread of its own, not as signals.
+std::atomic<void (*)(int)> endHandler{nullptr};
+std::atomic<unsigned> caughtSignals{0};
+std::atomic<void (*)()> wakeAction{nullptr};
+
+unsigned Bit(EndSignal signal)
+{
+    return 1u << static_cast<unsigned>(signal);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    EndSignal signal = EndSignal::Interrupt;
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: signal = EndSignal::Interrupt; break;
+    case CTRL_CLOSE_EVENT: signal = EndSignal::HangUp; break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: signal = EndSignal::Terminate; break;
+    default: return FALSE;
     }
-    return 0;
+    void (*handler)(int) = endHandler;
+    if (!handler || !(caughtSignals & Bit(signal)))
+        return FALSE;  // the system's default: the process ends
+    handler(signal == EndSignal::Interrupt ? SIGINT : SIGTERM);
+    // The process ends as soon as this returns from any event but Ctrl-C and Ctrl-Break; held
+    // here, the command ends on its own within the time the system gives it.
+    if (signal != EndSignal::Interrupt)
+        ::Sleep(INFINITE);
+    return TRUE;
 }
 
 }  // namespace
+
+std::filesystem::path UserDataFolder()
+{
+    std::filesystem::path folder = KnownFolder(FOLDERID_RoamingAppData);
+    return folder.empty() ? EnvironmentFolder(L"APPDATA") : folder;
+}
+
+// An install may have been made under the 64-bit or the 32-bit folder, and the variables may
+// name them otherwise than the shell does; any of them counts.
+std::vector<std::filesystem::path> ProgramFolders()
+{
+    std::vector<std::filesystem::path> folders = {
+        KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86),
+        EnvironmentFolder(L"ProgramFiles"), EnvironmentFolder(L"ProgramW6432"),
+        EnvironmentFolder(L"ProgramFiles(x86)")};
+    std::erase_if(folders, [](const std::filesystem::path& folder) { return folder.empty(); });
+    return folders;
+}
 
 int OpenWakePipe()
 {
     return -1;
 }
 
-void WakeFromSignal() {}
+bool WakeThrough(void (*wake)())
+{
+    wakeAction = wake;
+    return true;
+}
+
+void WakeFromSignal()
+{
+    if (void (*wake)() = wakeAction)
+        wake();
+}
 
 void DrainWakePipe() {}
 
 void CatchEndSignals(void (*handler)(int), std::initializer_list<EndSignal> signals)
 {
+    endHandler = handler;
     for (EndSignal signal : signals)
-        if (const int number = SignalNumber(signal))
-            std::signal(number, handler);
+        caughtSignals |= Bit(signal);
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 void ReleaseEndSignals(std::initializer_list<EndSignal> signals)
 {
     for (EndSignal signal : signals)
-        if (const int number = SignalNumber(signal))
-            std::signal(number, SIG_DFL);
+        caughtSignals &= ~Bit(signal);
+    if (caughtSignals == 0)
+        ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
 #else
@@ -89,6 +161,25 @@ void SetHandler(std::initializer_list<EndSignal> signals, void (*handler)(int))
 }
 
 }  // namespace
+
+std::filesystem::path UserDataFolder()
+{
+    // As Qt reads it, without asking Qt: the core has none.
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome)
+        return dataHome;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/") / ".local" / "share";
+}
+
+std::vector<std::filesystem::path> ProgramFolders()
+{
+    return {};
+}
+
+bool WakeThrough(void (*)())
+{
+    return false;
+}
 
 int OpenWakePipe()
 {

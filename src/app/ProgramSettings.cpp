@@ -2,22 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 
-#include "BuildSettings.h"
 #include "app/SettingsPlace.h"
 
 namespace tv {
 
 SettingsFile ProgramSettingsFile()
 {
-    ProgramLocation location;
-    location.programDir = PathFromUtf8(QCoreApplication::applicationDirPath().toStdString());
-    location.currentDir = std::filesystem::current_path();
-    location.dataDir = PathFromUtf8(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
-    location.installDirs = {PathFromUtf8(build::InstallBinDir),
-                            PathFromUtf8(build::PackageBinDir)};
+    const ProgramLocation location = SystemProgramLocation(
+        PathFromUtf8(QCoreApplication::applicationDirPath().toStdString()),
+        std::filesystem::current_path());
     const SettingsPlace place = ChooseSettingsPlace(location, IsWritableFolder(location.programDir));
     // A folder that cannot be made leaves the settings unwritten, as an unwritable current folder
     // always did: the program runs with the values it has.

@@ -23,6 +23,7 @@ StartupOptions DefaultStartupOptions()
     options.serverBaseUrl = QString::fromUtf8(build::ServerBaseUrl);
     options.supportPortalUrl = QString::fromUtf8(build::SupportPortalUrl);
     options.supportEmail = QString::fromUtf8(build::SupportEmail);
+    options.installerFile = QString::fromUtf8(build::InstallerFile);
     return options;
 }
 
@@ -127,7 +128,9 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
                        std::move(form7));
     form1->TabSheet_update->SetSupportEmail(options.supportEmail);
     auto* online = new OnlineChecks(
-        options.web, {options.serverBaseUrl, options.supportPortalUrl, options.supportEmail},
+        options.web,
+        {options.serverBaseUrl, options.supportPortalUrl, options.supportEmail,
+         options.installerFile},
         form1.get());
     form1->Form7()->Attach(form1->Context(), *online);
     form1->TabSheet_update->AttachOnline(online, form1->Form7());

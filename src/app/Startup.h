@@ -26,10 +26,12 @@ struct StartupOptions {
     // system (PortSources); empty: the system's own.
     std::function<QList<PortEntry>()> listSystemPorts;
     std::function<bool(const PortEntry&)> systemPortOpens;
-    // The maker's web server, support portal and e-mail address (build settings by default).
+    // The maker's web server, support portal, e-mail address and the installer the check for a
+    // newer version offers (build settings by default).
     QString serverBaseUrl;
     QString supportPortalUrl;
     QString supportEmail;
+    QString installerFile;
     // Time limits, size caps, proxy and trust of the web client. The program has no option that
     // adds a trusted authority: only a test does, here.
     WebLimits web;

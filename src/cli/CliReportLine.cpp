@@ -11,17 +11,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "cli/Cli.h"
+#include "cli/Platform.h"
 
 namespace tv::cli {
 
@@ -55,58 +46,21 @@ class AppendFile {
 public:
     explicit AppendFile(const QString& path) : path_(path)
     {
-#ifdef _WIN32
-        fd_ = ::_wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
-                       _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-#else
-        fd_ = ::open(QFile::encodeName(path).constData(),
-                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-#endif
-        if (fd_ < 0)
-            Fail(path_, SystemReason(errno));
-#ifndef _WIN32
-        struct stat info {};
-        if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) {
-            ::close(fd_);
+        const AppendingFile file = OpenAppending(path);
+        if (!file.plainFile)
             Fail(path_, "it is not a plain file");
-        }
-#endif
+        if (file.fd < 0)
+            Fail(path_, SystemReason(file.error));
+        fd_ = file.fd;
     }
-    ~AppendFile()
-    {
-#ifdef _WIN32
-        ::_close(fd_);
-#else
-        ::close(fd_);
-#endif
-    }
+    ~AppendFile() { CloseAppending(fd_); }
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
 
     void Write(std::string_view line)
     {
-#ifdef _WIN32
-        const int written = ::_write(fd_, line.data(), static_cast<unsigned>(line.size()));
-#else
-        ssize_t written;
-        do
-            written = ::write(fd_, line.data(), line.size());
-        while (written < 0 && errno == EINTR);
-#endif
-        if (written == static_cast<decltype(written)>(line.size()))
-            return;
-        const int error = written < 0 ? errno : ENOSPC;
-#ifndef _WIN32
-        // A full disk may take part of the line: take it back while it is still the file's end.
-        if (written > 0) {
-            struct stat info {};
-            const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-            if (end >= written && ::fstat(fd_, &info) == 0 && info.st_size == end)
-                (void)::ftruncate(fd_, end - written);
-        }
-#endif
-        Fail(path_, SystemReason(error));
+        if (const int error = AppendWhole(fd_, line))
+            Fail(path_, SystemReason(error));
     }
 
 private:

@@ -53,6 +53,25 @@ extern "C" void OnSignal(int)
     WakeFromSignal();
 }
 
+// On the application's thread, after each request.
+void Interrupted()
+{
+    DrainWakePipe();
+    if (interruptNote) {
+        std::fputs(interruptNote, stderr);
+        std::fputs("\n", stderr);
+    }
+    if (std::function<void()> action = interruptAction)
+        action();
+    StopEveryOperation();
+}
+
+// From the thread that heard the request, where there is no self-pipe.
+void PostInterrupted()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), Interrupted, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void CatchInterrupts()
@@ -60,24 +79,13 @@ void CatchInterrupts()
     if (caught)
         return;
     const int wakeFd = OpenWakePipe();
-#ifndef _WIN32
-    if (wakeFd < 0)
+    if (wakeFd < 0 && !WakeThrough(PostInterrupted))
         return;
-#endif
     caught = true;
     if (wakeFd >= 0) {
         auto* notifier =
             new QSocketNotifier(wakeFd, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, [] {
-            DrainWakePipe();
-            if (interruptNote) {
-                std::fputs(interruptNote, stderr);
-                std::fputs("\n", stderr);
-            }
-            if (std::function<void()> action = interruptAction)
-                action();
-            StopEveryOperation();
-        });
+        QObject::connect(notifier, &QSocketNotifier::activated, Interrupted);
     }
     // A closed terminal hangs up, and a reader that stops early (`log | head`) closes the pipe:
     // the command still ends as Ctrl-C ends it, and its writes to the closed pipe fail quietly.

@@ -16,10 +16,14 @@
 namespace tv {
 
 QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText,
-                          bool nodeRefused, const QString& systemReason)
+                          bool nodeRefused, const QString& systemReason, System system)
 {
     switch (error) {
     case QSerialPort::PermissionError:
+        // Windows refuses a port that another program holds open, its usual cause there.
+        if (system == System::Windows)
+            return QStringLiteral("Access denied: another program has the port open (close it "
+                                  "there first), or this user may not use it.");
         if (nodeRefused)
             return QStringLiteral(
                 "Permission denied: this user may not use the port "

@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "app/Platform.h"
+
 namespace tv {
 
 // Why a port did not open, in words a user can act on. `nodeRefused`: the device node itself may
-// not be read and written by this user; `systemReason`: the system's word for the failure.
+// not be read and written by this user; `systemReason`: the system's word for the failure. The
+// advice follows `system`: Linux gives serial ports to a group, Windows to one program at a time.
 QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& systemText,
-                          bool nodeRefused, const QString& systemReason);
+                          bool nodeRefused, const QString& systemReason,
+                          System system = ThisSystem);
 
 class ComPort : public QObject {
     Q_OBJECT

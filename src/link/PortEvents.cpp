@@ -1,15 +1,22 @@
 #include "link/PortEvents.h"
 
-#ifdef TV_HAVE_UDEV
+#if defined(TV_HAVE_UDEV)
 #include "link/UdevPortEvents.h"
+#elif defined(_WIN32)
+#include "link/WindowsPortEvents.h"
 #endif
 
 namespace tv {
 
 PortEvents* SystemPortEvents(QObject* parent)
 {
-#ifdef TV_HAVE_UDEV
+#if defined(TV_HAVE_UDEV)
     auto* events = new UdevPortEvents(parent);
+    if (events->Listening())
+        return events;
+    delete events;
+#elif defined(_WIN32)
+    auto* events = new WindowsPortEvents(parent);
     if (events->Listening())
         return events;
     delete events;

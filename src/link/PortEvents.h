@@ -15,8 +15,8 @@ Q_SIGNALS:
     void PortsChanged();
 };
 
-// The system's announcements (udev on Linux), owned by `parent`; null where the program was built
-// without them or the system refuses them.
+// The system's announcements (udev on Linux, the device-change notification on Windows), owned
+// by `parent`; null where the program was built without them or the system refuses them.
 PortEvents* SystemPortEvents(QObject* parent);
 
 }  // namespace tv

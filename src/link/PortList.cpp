@@ -19,11 +19,10 @@ QList<PortEntry> SystemPorts(const PortSources& sources)
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         if (!WithinPortNumbers(info.portName().toStdString()))
             continue;
-        QString description = info.description();
-        if (!info.manufacturer().isEmpty() && !description.contains(info.manufacturer()))
-            description = info.manufacturer() + QLatin1Char(' ') + description;
-        ports.append({info.portName(), info.systemLocation(), description.trimmed(),
-                      info.serialNumber()});
+        const QString description = QString::fromStdString(PortDescription(
+            info.manufacturer().toStdString(), info.description().toStdString()));
+        // On Windows the name is "COM12" and the location "\\.\COM12", which opens any number.
+        ports.append({info.portName(), info.systemLocation(), description, info.serialNumber()});
     }
     return ports;
 }

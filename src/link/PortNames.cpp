@@ -11,6 +11,15 @@ bool IsDigit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
 bool NaturalLess(std::string_view a, std::string_view b)
@@ -62,6 +71,19 @@ bool WithinPortNumbers(std::string_view name)
             number = number * 10 + (c - '0');
     }
     return number >= 1 && number <= 200;
+}
+
+std::string PortDescription(std::string_view manufacturer, std::string_view description)
+{
+    manufacturer = Trimmed(manufacturer);
+    description = Trimmed(description);
+    if (manufacturer.starts_with('(') && manufacturer.ends_with(')'))
+        manufacturer = {};
+    if (manufacturer.empty() || description.find(manufacturer) != std::string_view::npos)
+        return std::string(description);
+    if (description.empty())
+        return std::string(manufacturer);
+    return std::string(manufacturer) + ' ' + std::string(description);
 }
 
 }  // namespace tv

@@ -98,8 +98,9 @@ void OnlineChecks::CheckApplicationVersion(std::function<void(const ApplicationC
                QString base = addresses_.serverBaseUrl;
                while (base.endsWith(QLatin1Char('/')))
                    base.chop(1);
-               check.installer = QUrl(QString::fromStdString(InstallerUrl(base.toStdString(),
-                                                                          version)));
+               check.installer = QUrl(QString::fromStdString(
+                   InstallerUrl(base.toStdString(), version,
+                                addresses_.installerFile.toStdString())));
                done(check);
            });
 }

@@ -17,6 +17,7 @@ struct OnlineAddresses {
     QString serverBaseUrl;    // the maker's web server
     QString supportPortalUrl;
     QString supportEmail;
+    QString installerFile;  // InstallerUrl's pattern
 };
 
 struct ApplicationCheck {

@@ -157,12 +157,27 @@ std::string PercentEncode(std::string_view text)
     return encoded;
 }
 
-std::string InstallerUrl(std::string_view baseUrl, std::string_view trimmedVersion)
+std::string InstallerUrl(std::string_view baseUrl, std::string_view trimmedVersion,
+                         std::string_view filePattern)
 {
+    constexpr std::string_view Version = "{version}", Number = "{number}";
+    std::string_view number = trimmedVersion;
+    if (!number.empty() && (number.front() == 'V' || number.front() == 'v'))
+        number.remove_prefix(1);
     std::string url(baseUrl);
-    url += "/Tarnivolator/Tarnivolator_setup_";
-    url += PercentEncode(trimmedVersion);
-    url += ".exe";
+    url += "/Tarnivolator/";
+    while (!filePattern.empty()) {
+        if (filePattern.starts_with(Version)) {
+            url += PercentEncode(trimmedVersion);
+            filePattern.remove_prefix(Version.size());
+        } else if (filePattern.starts_with(Number)) {
+            url += PercentEncode(number);
+            filePattern.remove_prefix(Number.size());
+        } else {
+            url += filePattern.front();
+            filePattern.remove_prefix(1);
+        }
+    }
     return url;
 }
 

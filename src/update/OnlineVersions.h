@@ -33,8 +33,12 @@ std::string ApplicationUpdateQuestion(std::string_view trimmedVersion);
 
 // Every byte outside A-Z a-z 0-9 - . _ ~ as "%" and two upper-case hexadecimal digits.
 std::string PercentEncode(std::string_view text);
-// base + "/Tarnivolator/Tarnivolator_setup_" + the percent-encoded version + ".exe".
-std::string InstallerUrl(std::string_view baseUrl, std::string_view trimmedVersion);
+// base + "/Tarnivolator/" + `filePattern` with "{version}" replaced by the version and
+// "{number}" by the version without its leading "V" or "v", each percent-encoded. The Windows
+// build's pattern gives "Tarnivolator_setup_V1.28.exe", the Linux build's
+// "tarnivolator_1.28_amd64.deb".
+std::string InstallerUrl(std::string_view baseUrl, std::string_view trimmedVersion,
+                         std::string_view filePattern);
 
 // The device's firmware version in its version line: from the "v" of the first "_v" up to, not
 // including, the first "-sha". Empty when either is missing (no request is made then).

@@ -50,9 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto version = tv::DeviceFirmwareVersion(text))
         FUZZ_CHECK(version->size() < text.size());
 
-    const std::string url =
-        tv::InstallerUrl("http://example.test", tv::TrimBlanksAndControls(text));
-    for (char c : url)
-        FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F);
+    for (const char* pattern :
+         {"Tarnivolator_setup_{version}.exe", "tarnivolator_{number}_amd64.deb"})
+        for (char c : tv::InstallerUrl("http://example.test", tv::TrimBlanksAndControls(text),
+                                       pattern))
+            FUZZ_CHECK(static_cast<unsigned char>(c) > 0x20 &&
+                       static_cast<unsigned char>(c) < 0x7F);
     return 0;
 }

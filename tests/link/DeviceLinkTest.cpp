@@ -328,20 +328,26 @@ struct OpenFailureRow {
     bool nodeRefused;
     const char* systemReason;
     const char* told;
+    System system = System::Posix;
 };
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureRow> {};
 
 // The group is named only where the port's node itself refuses this user; a lock file that cannot
-// be written (a full disk) is told as the system tells it.
+// be written (a full disk) is told as the system tells it. Windows has no such group: there a port
+// is refused while another program holds it.
 TEST_P(OpenFailureTest, NamesTheCauseTheUserCanActOn)
 {
     const OpenFailureRow& row = GetParam();
     EXPECT_EQ(OpenFailureReason(row.error, "Permission error while locking the device",
-                                row.nodeRefused, QString::fromLatin1(row.systemReason))
+                                row.nodeRefused, QString::fromLatin1(row.systemReason), row.system)
                   .toStdString(),
               row.told);
 }
+
+constexpr const char* HeldByAnotherProgram =
+    "Access denied: another program has the port open (close it there first), or this user may "
+    "not use it.";
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, OpenFailureTest,
@@ -355,7 +361,13 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureRow{"noSystemReason", QSerialPort::PermissionError, false, "",
                        "Permission error while locking the device."},
         OpenFailureRow{"gone", QSerialPort::DeviceNotFoundError, false, "",
-                       "The port does not exist (was the adapter unplugged?)."}),
+                       "The port does not exist (was the adapter unplugged?)."},
+        OpenFailureRow{"windowsAccessDenied", QSerialPort::PermissionError, true, "",
+                       HeldByAnotherProgram, System::Windows},
+        OpenFailureRow{"windowsAccessDeniedWithAReason", QSerialPort::PermissionError, false,
+                       "Access is denied.", HeldByAnotherProgram, System::Windows},
+        OpenFailureRow{"windowsGone", QSerialPort::DeviceNotFoundError, true, "",
+                       "The port does not exist (was the adapter unplugged?).", System::Windows}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "support/ProgramTest.h"
 #include "support/ScriptedDevice.h"
 
-#ifdef TV_HAVE_UDEV
+#if defined(TV_HAVE_UDEV)
 #include "link/UdevPortEvents.h"
+#elif defined(_WIN32)
+#include "link/WindowsPortEvents.h"
 #endif
 
 namespace tv::test {
@@ -200,6 +202,14 @@ TEST_F(PortHotPlugTest, APlugOrAPullOpensOnlyAPortThatIsNew)
 TEST(UdevPortEventsTest, ListensToTheSystem)
 {
     UdevPortEvents events;
+    EXPECT_TRUE(events.Listening());
+    EXPECT_NE(SystemPortEvents(&events), nullptr);
+}
+#elif defined(_WIN32)
+// Wine announces no plug either; this only shows the window and its registration can be set up.
+TEST(WindowsPortEventsTest, ListensToTheSystem)
+{
+    WindowsPortEvents events;
     EXPECT_TRUE(events.Listening());
     EXPECT_NE(SystemPortEvents(&events), nullptr);
 }

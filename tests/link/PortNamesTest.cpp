@@ -39,5 +39,43 @@ TEST(NaturalLess, IsAStrictOrder)
     EXPECT_FALSE(NaturalLess("ttyS02", "ttyS2"));
 }
 
+// Windows numbers its ports from COM1 to COM256, in whatever order the system lists them.
+TEST(NaturalLess, PutsWindowsPortsInTheirNumbersOrder)
+{
+    std::vector<std::string> expected;
+    for (int n = 1; n <= 200; ++n)
+        expected.push_back("COM" + std::to_string(n));
+    std::vector<std::string> names = expected;
+    std::reverse(names.begin(), names.end());
+    std::rotate(names.begin(), names.begin() + 73, names.end());
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    EXPECT_EQ(names, expected);
+}
+
+struct DescriptionCase {
+    const char* manufacturer;
+    const char* description;
+    const char* shown;
+};
+
+TEST(PortDescription, NamesTheMakerOnceAndNeverWindowsPlaceholder)
+{
+    const DescriptionCase cases[] = {
+        {"FTDI", "FT232R USB UART", "FTDI FT232R USB UART"},
+        {"FTDI", "USB Serial Port", "FTDI USB Serial Port"},
+        {"Prolific", "Prolific USB-to-Serial Comm Port", "Prolific USB-to-Serial Comm Port"},
+        {"(Standard port types)", "Communications Port", "Communications Port"},
+        {"Microsoft", "USB Serial Device", "Microsoft USB Serial Device"},
+        {"", "ttyS0", "ttyS0"},
+        {" FTDI ", "", "FTDI"},
+        {"(Standard port types)", "", ""},
+        {"", "", ""},
+    };
+    for (const DescriptionCase& c : cases)
+        EXPECT_EQ(PortDescription(c.manufacturer, c.description), c.shown)
+            << c.manufacturer << " / " << c.description;
+}
+
 }  // namespace
 }  // namespace tv

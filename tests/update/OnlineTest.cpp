@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Platform.h"
 #include "config/SettingsPage.h"
 #include "faults/FullDisk.h"
 #include "link/OperationRunner.h"
@@ -108,10 +109,12 @@ TEST_P(ApplicationCheckTest, OnlyANewerPublishedVersionAsks)
     EXPECT_EQ(messages.shown[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(messages.shown[0].text,
               "New version available : V1.28\r\nDo you want to download the latest version ?");
-    // Yes, the scripted default: the browser gets the installer's address.
+    // Yes, the scripted default: the browser gets the address of this system's installer.
     ASSERT_EQ(files.urls.size(), 1u);
     EXPECT_EQ(files.urls[0].toString(),
-              server.BaseUrl() + "/Tarnivolator/Tarnivolator_setup_V1.28.exe");
+              server.BaseUrl() + (ThisSystem == System::Windows
+                                      ? "/Tarnivolator/Tarnivolator_setup_V1.28.exe"
+                                      : "/Tarnivolator/tarnivolator_1.28_amd64.deb"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -76,13 +76,31 @@ TEST(ApplicationVersion, TextsThatCannotBeComparedAreBothShown)
               "cannot be compared with Tarnivolator V1.27, so whether it is newer is not known.");
 }
 
+constexpr const char* WindowsSetup = "Tarnivolator_setup_{version}.exe";
+constexpr const char* DebianPackage = "tarnivolator_{number}_amd64.deb";
+
 TEST(ApplicationVersion, InstallerAddressIsPercentEncoded)
 {
-    EXPECT_EQ(InstallerUrl("http://example.test", "V1.28"),
+    EXPECT_EQ(InstallerUrl("http://example.test", "V1.28", WindowsSetup),
               "http://example.test/Tarnivolator/Tarnivolator_setup_V1.28.exe");
-    EXPECT_EQ(InstallerUrl("http://example.test", "V 2/../x?y#z%\xC3\xA9~_-"),
+    EXPECT_EQ(InstallerUrl("http://example.test", "V 2/../x?y#z%\xC3\xA9~_-", WindowsSetup),
               "http://example.test/Tarnivolator/"
               "Tarnivolator_setup_V%202%2F..%2Fx%3Fy%23z%25%C3%A9~_-.exe");
+    EXPECT_EQ(InstallerUrl("http://example.test", "V1/../x", DebianPackage),
+              "http://example.test/Tarnivolator/tarnivolator_1%2F..%2Fx_amd64.deb");
+}
+
+// The package's name carries the version as the package does, without the "V".
+TEST(ApplicationVersion, TheDebianPackageIsNamedAsTheDebianToolsNameIt)
+{
+    EXPECT_EQ(InstallerUrl("http://example.test", "V1.28", DebianPackage),
+              "http://example.test/Tarnivolator/tarnivolator_1.28_amd64.deb");
+    EXPECT_EQ(InstallerUrl("http://example.test", "v2.0.1", DebianPackage),
+              "http://example.test/Tarnivolator/tarnivolator_2.0.1_amd64.deb");
+    EXPECT_EQ(InstallerUrl("http://example.test", "1.30", DebianPackage),
+              "http://example.test/Tarnivolator/tarnivolator_1.30_amd64.deb");
+    EXPECT_EQ(InstallerUrl("http://example.test", "V1.28", "{number}/{version}/{other}"),
+              "http://example.test/Tarnivolator/1.28/V1.28/{other}");
 }
 
 TEST(FirmwareVersion, IsTakenFromTheVersionLine)
