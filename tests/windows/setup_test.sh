@@ -8,6 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 setup="$(realpath "$1")"
 work="$(mktemp -d)"
 trap '"$WINESERVER" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
 # No Qt folder on WINEPATH: the installed folder must hold every DLL and plugin itself.
 wine_environment /nonexistent "$work/wine"
 unset WINEPATH WINEQT_PLUGIN_PATH
@@ -31,7 +32,6 @@ grep -q 'Tarnivolator' reg.out || fail "Apps & features entry: $(cat reg.out)"
 installed_files="$(cd "$installed" && find . | sort)"
 
 # Started from its Start menu folder's target, the window comes up and quits cleanly.
-cd "$work"
 status=0
 run_windows window 'C:\Program Files\Tarnivolator\tarnivolator.exe' --demo --quit-when-shown || status=$?
 [[ $status == 0 ]] || fail "the installed window ended with status $status: $(cat window.err)"
