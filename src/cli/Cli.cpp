@@ -5,6 +5,7 @@
 
 #include "BuildSettings.h"
 #include "cli/CliReportLine.h"
+#include "cli/Platform.h"
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "ops/OperationResult.h"
@@ -275,9 +276,7 @@ namespace {
 void Write(const Console& console, bool toError, std::string_view text)
 {
     if (!console.lines) {
-        std::FILE* file = toError ? console.err : console.out;
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fflush(file);
+        WriteText(toError ? console.err : console.out, text);
         return;
     }
     // Line by line, so that every line can carry its port; a last piece without its end is a

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -67,6 +68,29 @@ void CloseAppending(int fd)
     ::_close(fd);
 }
 
+void WriteText(std::FILE* file, std::string_view text)
+{
+    std::fflush(file);
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            lines += '\r';
+        lines += c;
+    }
+    const int fd = ::_fileno(file);
+    const int mode = ::_setmode(fd, _O_BINARY);
+    std::string_view rest = lines;
+    while (!rest.empty()) {
+        const int written = ::_write(fd, rest.data(), static_cast<unsigned>(rest.size()));
+        if (written <= 0)
+            break;  // a closed output: as fwrite, nothing to say it to
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (mode != -1)
+        ::_setmode(fd, mode);
+}
+
 #else
 
 bool StandardInputIsTerminal()
@@ -119,6 +143,12 @@ int AppendWhole(int fd, std::string_view bytes)
 void CloseAppending(int fd)
 {
     ::close(fd);
+}
+
+void WriteText(std::FILE* file, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 // The command line's calls to the operating system outside Qt, for POSIX and for Windows.
 #include <QString>
+#include <cstdio>
 #include <string_view>
 
 namespace tv::cli {
@@ -22,6 +23,11 @@ AppendingFile OpenAppending(const QString& path);
 // full disk took is taken back while it is still the file's end.
 int AppendWhole(int fd, std::string_view bytes);
 void CloseAppending(int fd);
+
+// Writes `text` to `file` (standard output or error) and flushes it, the lines ending as the
+// system's text files do. On Windows "\n" becomes "\r\n" as in the C library's text mode, but
+// in one write, not in the runtime's small pieces (each of which costs a system call).
+void WriteText(std::FILE* file, std::string_view text);
 
 // The self-pipe and the signals themselves are the core's (app/Platform.h), shared with the
 // window.
