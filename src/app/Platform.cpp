@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -14,6 +15,34 @@
 #endif
 
 namespace tv {
+
+#ifdef _WIN32
+
+namespace {
+
+bool Unconnected(DWORD handle)
+{
+    return ::GetFileType(::GetStdHandle(handle)) == FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void UseParentConsole()
+{
+    const bool out = Unconnected(STD_OUTPUT_HANDLE), err = Unconnected(STD_ERROR_HANDLE);
+    if ((!out && !err) || !::AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (out)
+        (void)std::freopen("CONOUT$", "w", stdout);
+    if (err)
+        (void)std::freopen("CONOUT$", "w", stderr);
+}
+
+#else
+
+void UseParentConsole() {}
+
+#endif
 
 bool FolderAllowsWriting(const std::filesystem::path& folder)
 {

@@ -22,6 +22,11 @@ std::filesystem::path UserDataFolder();
 // Windows. None elsewhere, where an install is known by its exact folder.
 std::vector<std::filesystem::path> ProgramFolders();
 
+// A windowed program on Windows has no standard output of its own: started from a console
+// window, its --help, --version and an unattended run's notes go to that console. Output that
+// is already redirected (a file, a pipe) stays where it goes; elsewhere nothing changes.
+void UseParentConsole();
+
 // True when this process may create files in the existing folder `folder`.
 bool FolderAllowsWriting(const std::filesystem::path& folder);
 

@@ -4,12 +4,14 @@
 
 #include "app/Application.h"
 #include "app/EndSignals.h"
+#include "app/Platform.h"
 #include "app/Startup.h"
 #include "app/TForm1.h"
 #include "net/WebClient.h"
 
 int main(int argc, char** argv)
 {
+    tv::UseParentConsole();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
