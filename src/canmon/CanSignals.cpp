@@ -6,12 +6,19 @@ namespace tv {
 
 std::string CanIdentifierText(std::uint32_t id, bool extended)
 {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    const int count = extended ? 8 : 3;
-    std::string text(static_cast<std::size_t>(count), '0');
-    for (int i = count - 1; i >= 0; --i, id >>= 4)
-        text[static_cast<std::size_t>(i)] = Digits[id & 0xF];
+    std::string text;
+    AppendCanIdentifierText(text, id, extended);
     return text;
+}
+
+void AppendCanIdentifierText(std::string& out, std::uint32_t id, bool extended)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const std::size_t count = extended ? 8 : 3;
+    const std::size_t start = out.size();
+    out.resize(start + count);
+    for (std::size_t i = count; i-- > 0; id >>= 4)
+        out[start + i] = Digits[id & 0xF];
 }
 
 bool DescribeFrame(const SignalDatabase& database, const CanFrame& frame, DecodedMessage& scratch,

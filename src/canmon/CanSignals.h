@@ -13,6 +13,7 @@ namespace tv {
 
 // The identifier as the Linux CAN tools write it: three digits for 11-bit, eight for 29-bit.
 std::string CanIdentifierText(std::uint32_t id, bool extended);
+void AppendCanIdentifierText(std::string& out, std::uint32_t id, bool extended);
 
 struct SignalText {
     std::string name;

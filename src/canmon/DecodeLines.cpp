@@ -1,6 +1,6 @@
 #include "canmon/DecodeLines.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "canmon/CanSignals.h"
 
@@ -54,14 +54,28 @@ void AppendUnicodeEscape(std::string& out, unsigned code)
 
 std::string UnixSecondsText(std::int64_t unixMicros)
 {
+    std::string text;
+    AppendUnixSecondsText(text, unixMicros);
+    return text;
+}
+
+void AppendUnixSecondsText(std::string& out, std::int64_t unixMicros)
+{
     const bool negative = unixMicros < 0;
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(unixMicros)
                                              : static_cast<std::uint64_t>(unixMicros);
     char text[40];
-    std::snprintf(text, sizeof text, "%s%llu.%06llu", negative ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 1000000),
-                  static_cast<unsigned long long>(magnitude % 1000000));
-    return text;
+    char* end = text;
+    if (negative)
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, magnitude / 1000000).ptr;
+    *end++ = '.';
+    // Six digits, leading zeros kept.
+    std::uint64_t fraction = magnitude % 1000000;
+    for (int i = 5; i >= 0; --i, fraction /= 10)
+        end[i] = static_cast<char>('0' + fraction % 10);
+    end += 6;
+    out.append(text, end);
 }
 
 void AppendJsonString(std::string& out, std::string_view text)
@@ -100,9 +114,17 @@ void AppendJsonString(std::string& out, std::string_view text)
 std::string DecodedFrameText(std::int64_t unixMicros, const CanFrame& frame,
                              const DecodedMessage& decoded)
 {
-    std::string line = UnixSecondsText(unixMicros);
+    std::string line;
+    AppendDecodedFrameText(line, unixMicros, frame, decoded);
+    return line;
+}
+
+void AppendDecodedFrameText(std::string& line, std::int64_t unixMicros, const CanFrame& frame,
+                            const DecodedMessage& decoded)
+{
+    AppendUnixSecondsText(line, unixMicros);
     line += ' ';
-    line += CanIdentifierText(frame.id, frame.extended);
+    AppendCanIdentifierText(line, frame.id, frame.extended);
     if (!decoded.message) {
         line += " (unknown)";
         for (std::uint8_t byte : frame.Data()) {
@@ -110,7 +132,7 @@ std::string DecodedFrameText(std::int64_t unixMicros, const CanFrame& frame,
             line += HexDigits[byte >> 4];
             line += HexDigits[byte & 0xF];
         }
-        return line;
+        return;
     }
     line += ' ';
     line += decoded.message->name;
@@ -122,9 +144,8 @@ std::string DecodedFrameText(std::int64_t unixMicros, const CanFrame& frame,
         separator = "; ";
         line += signal.signal->name;
         line += '=';
-        line += SignalValueText(signal);
+        AppendSignalValueText(line, signal);
     }
-    return line;
 }
 
 std::string DecodedFrameJson(std::int64_t unixMicros, const CanFrame& frame,

@@ -11,6 +11,7 @@ namespace tv {
 
 // Seconds since 1970 with six decimals, "1436509052.249713"; earlier times with a minus sign.
 std::string UnixSecondsText(std::int64_t unixMicros);
+void AppendUnixSecondsText(std::string& out, std::int64_t unixMicros);
 
 // `text` as a JSON string, quotes included. Valid UTF-8 stays as it is; a byte that is not part of
 // a valid UTF-8 sequence is taken as Latin-1 (as older signal database files are written).
@@ -21,6 +22,9 @@ void AppendJsonString(std::string& out, std::string_view text);
 // "1436509052.249713 123 (unknown) 11 22 33". No line end.
 std::string DecodedFrameText(std::int64_t unixMicros, const CanFrame& frame,
                              const DecodedMessage& decoded);
+// The same line added to `out`, which a long decode reuses from line to line.
+void AppendDecodedFrameText(std::string& out, std::int64_t unixMicros, const CanFrame& frame,
+                            const DecodedMessage& decoded);
 // {"time": 1436509052.249713, "id": "18FEF100", "extended": true, "message": "CCVS", "signals":
 // [{"name": "WheelBasedVehicleSpeed", "value": 12.5, "unit": "km/h"}, ...]}: "value" is null with a
 // "state" of "not available" or "error" when the frame says so, and "text" carries the value

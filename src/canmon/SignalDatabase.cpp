@@ -198,46 +198,71 @@ bool SignalDatabase::Decode(std::uint32_t id, bool extended, std::span<const std
     return true;
 }
 
-std::string SignalNumberText(const DecodedSignal& signal)
+namespace {
+
+// SignalNumberText's digits, added to `out`.
+void AppendSignalNumber(std::string& out, const DecodedSignal& signal)
 {
-    if (signal.state != SignalState::Value || !signal.signal)
-        return {};
     char text[64];
     // Beyond any real signal, yet a database may scale to it: the shortest form, exponent and all.
     const bool huge = !(std::abs(signal.value) < 1e15);
     const auto result = huge ? std::to_chars(text, text + sizeof text, signal.value)
                              : std::to_chars(text, text + sizeof text, signal.value,
                                              std::chars_format::fixed, DecimalsOf(*signal.signal));
-    std::string number(text, result.ptr);
-    if (!huge && number.find('.') != std::string::npos) {
+    std::string_view number(text, static_cast<std::size_t>(result.ptr - text));
+    if (!huge && number.find('.') != std::string_view::npos) {
         while (number.back() == '0')
-            number.pop_back();
+            number.remove_suffix(1);
         if (number.back() == '.')
-            number.pop_back();
+            number.remove_suffix(1);
     }
     if (number == "-0")
         number = "0";
+    out += number;
+}
+
+}  // namespace
+
+std::string SignalNumberText(const DecodedSignal& signal)
+{
+    std::string number;
+    if (signal.state == SignalState::Value && signal.signal)
+        AppendSignalNumber(number, signal);
     return number;
 }
 
 std::string SignalValueText(const DecodedSignal& signal)
 {
+    std::string text;
+    AppendSignalValueText(text, signal);
+    return text;
+}
+
+void AppendSignalValueText(std::string& out, const DecodedSignal& signal)
+{
     switch (signal.state) {
     case SignalState::NotAvailable:
-        return "not available";
+        out += "not available";
+        return;
     case SignalState::Error:
-        return "error";
+        out += "error";
+        return;
     case SignalState::Absent:
-        return {};
+        return;
     case SignalState::Value:
         break;
     }
-    if (signal.valueName)
-        return *signal.valueName;
-    std::string text = SignalNumberText(signal);
-    if (signal.signal && !signal.signal->unit.empty())
-        text += ' ' + signal.signal->unit;
-    return text;
+    if (signal.valueName) {
+        out += *signal.valueName;
+        return;
+    }
+    if (!signal.signal)
+        return;
+    AppendSignalNumber(out, signal);
+    if (!signal.signal->unit.empty()) {
+        out += ' ';
+        out += signal.signal->unit;
+    }
 }
 
 }  // namespace tv

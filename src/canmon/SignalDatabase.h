@@ -112,6 +112,8 @@ private:
 // value table's text ("Active"). Numbers are written with the signal's resolution, without
 // trailing zeros, independent of the locale.
 std::string SignalValueText(const DecodedSignal& signal);
+// The same, added to `out`: a decode of a long recording makes no string of its own per value.
+void AppendSignalValueText(std::string& out, const DecodedSignal& signal);
 // The number alone, as SignalValueText writes it ("1250.5"); empty when the state is no value.
 std::string SignalNumberText(const DecodedSignal& signal);
 

@@ -41,14 +41,33 @@ std::shared_ptr<const SignalDatabase> LoadDatabases(const Options& options, cons
     return database;
 }
 
-std::string DecodedLine(const SignalDatabase& database, bool json, std::int64_t unixMicros,
-                        const CanFrame& frame, DecodedMessage& decoded)
+// Adds the frame's line to `out`.
+void AppendDecodedLine(std::string& out, const SignalDatabase& database, bool json,
+                       std::int64_t unixMicros, const CanFrame& frame, DecodedMessage& decoded)
 {
     database.Decode(frame.id, frame.extended, frame.Data(), decoded);
-    std::string line = json ? DecodedFrameJson(unixMicros, frame, decoded)
-                            : DecodedFrameText(unixMicros, frame, decoded);
-    line += '\n';
-    return line;
+    if (json)
+        out += DecodedFrameJson(unixMicros, frame, decoded);
+    else
+        AppendDecodedFrameText(out, unixMicros, frame, decoded);
+    out += '\n';
+}
+
+// The next line of `file` into `line` (its end included when it has one), in a buffer reused
+// from line to line; false at the end. QIODevice::readLine() without a size would allocate a
+// buffer of its own for every line.
+bool NextLine(QFile& file, std::string& line)
+{
+    line.clear();
+    char chunk[4096];
+    while (true) {
+        const qint64 read = file.readLine(chunk, sizeof chunk);
+        if (read <= 0)
+            return !line.empty();
+        line.append(chunk, static_cast<std::size_t>(read));
+        if (chunk[read - 1] == '\n')
+            return true;
+    }
 }
 
 }  // namespace
@@ -63,8 +82,10 @@ LiveLines LiveDecodedLines(const Options& options, const Console& console)
         const std::optional<CanFrame> frame = CanFrameOfTexts(texts);
         if (!frame)
             return {};
-        return DecodedLine(*database, json, QDateTime::currentMSecsSinceEpoch() * 1000, *frame,
-                           *decoded);
+        std::string line;
+        AppendDecodedLine(line, *database, json, QDateTime::currentMSecsSinceEpoch() * 1000,
+                          *frame, *decoded);
+        return line;
     };
 }
 
@@ -85,9 +106,9 @@ int RunDecode(const Options& options, const Console& console)
     DecodedMessage decoded;
     std::string out;
     std::int64_t frames = 0, skipped = 0;
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        std::string_view line(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string text;
+    while (NextLine(file, text)) {
+        std::string_view line = text;
         if (!line.empty() && line.back() == '\n')
             line.remove_suffix(1);
         const PlayFileLine read = ReadPlayFileLine(format, line);
@@ -104,7 +125,7 @@ int RunDecode(const Options& options, const Console& console)
                 utcOffset = CaptureUtcOffsetSeconds(line);
             micros = CaptureMicrosToUnix(micros, *utcOffset);
         }
-        out += DecodedLine(*database, options.json, micros, *frame, decoded);
+        AppendDecodedLine(out, *database, options.json, micros, *frame, decoded);
         ++frames;
         if (out.size() >= (1 << 16)) {
             console.Out(out);
