@@ -6,6 +6,10 @@ namespace tv::sim {
 
 LineHost::LineHost(SerialDevice& device) : device_(device), line_(DeviceLine::Create())
 {
+    // Before any port can open the line: the device knows the speed it starts at, and a first
+    // write at another is noise to a strict one, not a change it might have missed.
+    speed_ = line_->Speed();
+    device_.LineSpeed(speed_);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -31,7 +35,6 @@ void LineHost::Unplug()
 
 void LineHost::Run()
 {
-    int speed = -1;
     while (!stop_) {
         CountRound();
         const bool reading = Reading();
@@ -47,12 +50,12 @@ void LineHost::Run()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             for (const DeviceLine::Written& part : written) {
-                if (part.baud != speed)
-                    device_.LineSpeed(speed = part.baud);
+                if (part.baud != speed_)
+                    device_.LineSpeed(speed_ = part.baud);
                 device_.Receive(part.bytes, now);
             }
-            if (const int current = line_->Speed(); current != speed)
-                device_.LineSpeed(speed = current);
+            if (const int current = line_->Speed(); current != speed_)
+                device_.LineSpeed(speed_ = current);
             sent = device_.Poll(now);
         }
         line_->Send(sent);

@@ -28,6 +28,7 @@ private:
 
     SerialDevice& device_;
     std::shared_ptr<DeviceLine> line_;
+    int speed_ = 0;  // the last one the device was told, on the host's thread once it runs
     std::thread thread_;
 };
 
