@@ -1,6 +1,9 @@
 #include "sim/DemoDevice.h"
 
 #include "sim/CanTraffic.h"
+#include "sim/LineHost.h"
+#include "sim/Platform.h"
+#include "sim/PtyHost.h"
 
 namespace tv::sim {
 
@@ -27,9 +30,14 @@ DeviceOptions DemoDevice::DemoOptions()
 
 DemoDevice::DemoDevice() : DemoDevice(DemoOptions()) {}
 
-DemoDevice::DemoDevice(const DeviceOptions& options)
-    : device_(std::make_unique<OrvexDevice>(options)), host_(std::make_unique<PtyHost>(*device_))
+DemoDevice::DemoDevice(const DeviceOptions& options, DemoLine line)
+    : device_(std::make_unique<OrvexDevice>(options)),
+      inProcess_(line == DemoLine::InProcess || !HasPseudoTerminals())
 {
+    if (inProcess_)
+        host_ = std::make_unique<LineHost>(*device_);
+    else
+        host_ = std::make_unique<PtyHost>(*device_);
 }
 
 DemoDevice::~DemoDevice()

@@ -17,6 +17,11 @@ namespace tv::sim {
 
 #ifdef _WIN32
 
+bool HasPseudoTerminals()
+{
+    return false;
+}
+
 PseudoTerminal OpenRawPseudoTerminal()
 {
     throw std::runtime_error("pseudo-terminals are not available on Windows");
@@ -49,6 +54,11 @@ int LineSpeed(int)
 }
 
 #else
+
+bool HasPseudoTerminals()
+{
+    return true;
+}
 
 namespace {
 

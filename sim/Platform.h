@@ -12,6 +12,9 @@ struct PseudoTerminal {
     std::string path;
 };
 
+// False where the system has none (Windows).
+bool HasPseudoTerminals();
+
 // Raw at 115200 baud; neither side is inherited by a program started later. Throws
 // std::runtime_error when no pseudo-terminal can be had.
 PseudoTerminal OpenRawPseudoTerminal();

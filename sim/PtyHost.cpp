@@ -56,26 +56,6 @@ void PtyHost::Unplug()
     master_ = slave_ = -1;
 }
 
-void PtyHost::SetReading(bool on)
-{
-    reading_ = on;
-    // Two whole rounds: whatever the round under way had read is handed to the device by then.
-    WaitTwoRounds();
-}
-
-void PtyHost::Settle()
-{
-    // A round that starts after the call reads what was written before it.
-    WaitTwoRounds();
-}
-
-void PtyHost::WaitTwoRounds()
-{
-    const unsigned start = rounds_;
-    while (!stop_ && rounds_ - start < 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 int PtyHost::ReadSpeed() const
 {
     return LineSpeed(slave_);
@@ -87,8 +67,8 @@ void PtyHost::Run()
     auto lastTaken = Clock::now();
     int speed = -1;
     while (!stop_) {
-        ++rounds_;
-        const bool reading = reading_;
+        CountRound();
+        const bool reading = Reading();
         WaitForLine(master_, reading, !pending.empty(), wakeRead_);
         if (stop_)
             break;

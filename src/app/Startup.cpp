@@ -112,7 +112,9 @@ std::unique_ptr<TForm1> CreateForms(const StartupOptions& options)
     QString demoFailure;
     if (options.demo) {
         try {
-            auto demo = std::make_unique<sim::DemoDevice>();
+            auto demo = std::make_unique<sim::DemoDevice>(
+                sim::DemoDevice::DemoOptions(),
+                options.demoInProcess ? sim::DemoLine::InProcess : sim::DemoLine::Default);
             ports.demoLocation = QString::fromStdString(demo->PortPath());
             form1->SetDemoDevice(std::move(demo));
         } catch (const std::exception& error) {

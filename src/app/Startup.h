@@ -18,6 +18,9 @@ struct StartupOptions {
     QStringList ports;
     // Serve the built-in demo device and list it as a port.
     bool demo = false;
+    // Serve it on a line inside the program even where there are pseudo-terminals (tests); where
+    // there are none (Windows) it always is.
+    bool demoInProcess = false;
     // List the ports the system knows (tests turn this off to see only their own ports).
     bool systemPorts = true;
     // Adapters listed while their location exists (tests plug and pull pseudo-terminals).

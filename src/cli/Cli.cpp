@@ -163,6 +163,11 @@ std::optional<std::string> Parse(const QStringList& arguments, Options& options)
             options.csv = true;
             continue;
         }
+        if (argument == QLatin1String("--demo-in-process") &&
+            Takes(*command, QStringLiteral("--demo"))) {
+            options.demo = options.demoInProcess = true;
+            continue;
+        }
         if (!Takes(*command, argument))
             return "unknown option " + argument.toStdString() + " for " + command->name;
         if (argument == QLatin1String("--decode")) {
@@ -307,6 +312,13 @@ void Console::Note(std::string_view text) const
     Write(*this, true, OneLine(text) + "\n");
 }
 
+std::unique_ptr<sim::DemoDevice> StartDemoDevice(const Options& options)
+{
+    return std::make_unique<sim::DemoDevice>(
+        sim::DemoDevice::DemoOptions(),
+        options.demoInProcess ? sim::DemoLine::InProcess : sim::DemoLine::Default);
+}
+
 Session::Session() : link_(std::make_unique<DeviceLink>())
 {
     QObject::connect(link_.get(), &DeviceLink::PortLost,
@@ -325,7 +337,7 @@ bool Session::Open(const Options& options, const Console& console)
     QString location;
     if (options.demo) {
         try {
-            demo_ = std::make_unique<sim::DemoDevice>();
+            demo_ = StartDemoDevice(options);
         } catch (const std::exception& error) {
             console.Error(std::string("the demo device could not be started: ") + error.what());
             return false;

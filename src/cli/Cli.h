@@ -36,6 +36,9 @@ struct Options {
     bool allPorts = false;
     int baud = 115200;
     bool demo = false;
+    // --demo-in-process, not in the usage: --demo on a line inside the program, as on Windows,
+    // also where there are pseudo-terminals (the tests of the real program take this way).
+    bool demoInProcess = false;
     bool help = false;
     bool json = false;
     bool candump = false;
@@ -101,6 +104,10 @@ int RunGuarded(CommandFunction command, const Options& options, const Console& c
 QString PortFileName(const QString& port);
 // `-o`'s name for `port`: "{port}" replaced by PortFileName(port).
 QString OutputForPort(const QString& output, const QString& port);
+
+// The demo device of --demo, served where `options` ask. Throws std::runtime_error when it
+// cannot be started.
+std::unique_ptr<sim::DemoDevice> StartDemoDevice(const Options& options);
 
 // What the device commands share: the link with its port open, the demo device if one serves.
 class Session {

@@ -77,7 +77,7 @@ int RunPorts(const Options& options, const Console& console)
     std::unique_ptr<sim::DemoDevice> demo;
     sources.extraPaths = options.ports;
     if (options.demo) {
-        demo = std::make_unique<sim::DemoDevice>();
+        demo = StartDemoDevice(options);
         sources.demoLocation = QString::fromStdString(demo->PortPath());
     }
     for (const PortEntry& entry : ScanPorts(sources)) {
@@ -100,7 +100,7 @@ int RunDetect(const Options& options, const Console& console)
         sources.extraPaths << options.port;
     }
     if (options.demo) {
-        demo = std::make_unique<sim::DemoDevice>();
+        demo = StartDemoDevice(options);
         sources.systemPorts = false;
         sources.demoLocation = QString::fromStdString(demo->PortPath());
     }

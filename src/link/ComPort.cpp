@@ -3,15 +3,8 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#include <sys/ioctl.h>
-#endif
-
-#include "link/Platform.h"
+#include "link/InProcessPort.h"
+#include "link/SerialPortBackend.h"
 
 namespace tv {
 
@@ -41,26 +34,26 @@ QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& sys
     }
 }
 
-bool ComPort::NodeRefused() const
-{
-    const QString name = port_.portName();
-    const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
-    return NodeRefusesUser(path.toLocal8Bit().toStdString());
-}
-
-ComPort::ComPort(QObject* parent) : QObject(parent)
-{
-    connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::OnError);
-}
+ComPort::ComPort(QObject* parent) : QObject(parent) {}
 
 ComPort::~ComPort()
 {
     Close();
 }
 
+bool ComPort::IsOpen() const
+{
+    return backend_ && backend_->IsOpen();
+}
+
+bool ComPort::Connected() const
+{
+    return IsOpen();
+}
+
 void ComPort::SetPort(const QString& name, const QString& location)
 {
-    if (port_.isOpen())
+    if (IsOpen())
         return;
     name_ = name;
     location_ = location;
@@ -69,138 +62,96 @@ void ComPort::SetPort(const QString& name, const QString& location)
 void ComPort::SetBaudRate(int rate)
 {
     baudRate_ = rate;
-    if (port_.isOpen())
-        port_.setBaudRate(rate);
+    if (IsOpen())
+        backend_->SetBaudRate(rate);
 }
 
 void ComPort::SetHardwareFlowControl(bool on)
 {
     hardwareFlow_ = on;
-    if (port_.isOpen())
-        ApplyLineSettings();
-}
-
-void ComPort::ApplyLineSettings()
-{
-    port_.setBaudRate(baudRate_);
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::NoParity);
-    port_.setStopBits(QSerialPort::OneStop);
-    port_.setFlowControl(hardwareFlow_ ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
-    // Not every port has modem lines (a pseudo-terminal has none); failing to drop them is harmless.
-    port_.setDataTerminalReady(false);
-    if (!hardwareFlow_)
-        port_.setRequestToSend(false);
-    port_.clearError();
+    if (IsOpen())
+        backend_->ApplyLineSettings(baudRate_, hardwareFlow_);
 }
 
 bool ComPort::Open()
 {
-    if (port_.isOpen())
+    if (IsOpen())
         return true;
     lastError_.clear();
     losing_ = false;
     lost_ = false;
-    port_.setPortName(location_.isEmpty() ? name_ : location_);
-    errno = 0;
-    if (!port_.open(QIODevice::ReadWrite)) {
-        const int openErrno = errno;
-        lastError_ = OpenFailureReason(port_.error(), port_.errorString(), NodeRefused(),
-                                       openErrno ? QString::fromLocal8Bit(std::strerror(openErrno))
-                                                 : QString());
-        port_.clearError();
-        return false;
+    const QString location = location_.isEmpty() ? name_ : location_;
+    const bool inProcess = InProcessPort::Serves(location);
+    if (!backend_ || inProcess != static_cast<bool>(qobject_cast<InProcessPort*>(backend_.get()))) {
+        if (inProcess)
+            backend_ = std::make_unique<InProcessPort>();
+        else
+            backend_ = std::make_unique<SerialPortBackend>();
+        connect(backend_.get(), &PortBackend::Failed, this, &ComPort::OnFailed);
     }
-    ApplyLineSettings();
+    if (!backend_->Open(location, lastError_))
+        return false;
+    backend_->ApplyLineSettings(baudRate_, hardwareFlow_);
     return true;
 }
 
 void ComPort::Close()
 {
     lost_ = false;
-    if (port_.isOpen())
-        port_.close();
-    port_.clearError();
+    if (backend_)
+        backend_->Close();
 }
 
 void ComPort::Purge()
 {
-    if (port_.isOpen())
-        port_.clear(QSerialPort::AllDirections);
+    if (IsOpen())
+        backend_->Clear(true, true);
 }
 
 void ComPort::PurgeOutput()
 {
-    if (port_.isOpen())
-        port_.clear(QSerialPort::Output);
+    if (IsOpen())
+        backend_->Clear(false, true);
 }
 
 void ComPort::Write(std::string_view bytes)
 {
-    if (!port_.isOpen() || bytes.empty())
+    if (!IsOpen() || bytes.empty())
         return;
-    port_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    port_.flush();
+    backend_->Write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (isSignalConnected(QMetaMethod::fromSignal(&ComPort::Written)))
         Q_EMIT Written(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string ComPort::Read(int maxBytes)
 {
-    if (!port_.isOpen() || maxBytes <= 0)
+    if (!IsOpen() || maxBytes <= 0)
         return {};
-    const QByteArray data = port_.read(maxBytes);
+    const QByteArray data = backend_->Read(maxBytes);
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
-namespace {
-
-// The other side of the port is still there (no hang-up or error on the descriptor).
-bool LineStillThere(qintptr handle)
+qint64 ComPort::BytesAvailable() const
 {
-#ifdef Q_OS_UNIX
-    pollfd fd{static_cast<int>(handle), POLLOUT, 0};
-    return poll(&fd, 1, 0) >= 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
-#else
-    (void)handle;
-    return true;
-#endif
+    return IsOpen() ? backend_->BytesAvailable() : 0;
 }
 
-}  // namespace
+qint64 ComPort::BytesToWrite() const
+{
+    return IsOpen() ? backend_->BytesToWrite() : 0;
+}
 
 qint64 ComPort::UnsentBytes()
 {
-    if (!port_.isOpen())
-        return 0;
-    if (port_.bytesToWrite() > 0)
-        port_.flush();
-    qint64 unsent = port_.bytesToWrite();
-#ifdef Q_OS_UNIX
-    int queued = 0;
-    if (ioctl(static_cast<int>(port_.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
-        unsent += queued;
-#endif
-    return unsent;
+    return IsOpen() ? backend_->UnsentBytes() : 0;
 }
 
-void ComPort::OnError(QSerialPort::SerialPortError error)
+void ComPort::OnFailed(const QString& reason)
 {
-    if (error != QSerialPort::ReadError && error != QSerialPort::WriteError &&
-        error != QSerialPort::ResourceError)
+    if (!IsOpen() || losing_)
         return;
-    if (!port_.isOpen() || losing_)
-        return;
-    // A full output queue (a line far slower than the writes) is no lost port: the bytes stay in
-    // the port's buffer and go out as the line takes them.
-    const QString reason = port_.errorString();
-    if (error != QSerialPort::ReadError && LineStillThere(port_.handle()) &&
-        (reason == qt_error_string(EAGAIN) || reason == qt_error_string(EWOULDBLOCK))) {
-        port_.clearError();
-        return;
-    }
-    // The port repeats this error in a tight loop once its other side is gone: report once, and
-    // close outside the port's own signal.
+    // The port repeats its error in a tight loop once its other side is gone: report once, and
+    // close outside the backend's own signal.
     losing_ = true;
     QMetaObject::invokeMethod(
         this,

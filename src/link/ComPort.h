@@ -4,6 +4,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ QString OpenFailureReason(QSerialPort::SerialPortError error, const QString& sys
                           bool nodeRefused, const QString& systemReason,
                           System system = ThisSystem);
 
+class PortBackend;
+
+// The name and location say which backend carries the bytes: a line inside the program that a
+// simulated device sits on (the demo device where there are no pseudo-terminals), else a serial
+// port of the system. The line settings, the loss of the port and everything above are the same
+// on both.
 class ComPort : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +47,7 @@ public:
     // False when the port cannot be opened; LastError() then says why in plain words.
     bool Open();
     void Close();
-    bool Connected() const { return port_.isOpen(); }
+    bool Connected() const;
     // True from the moment Lost is emitted until the port is opened or closed again.
     bool WasLost() const { return lost_; }
     QString LastError() const { return lastError_; }
@@ -53,12 +60,12 @@ public:
     // What has arrived, at most maxBytes; never waits.
     std::string Read(int maxBytes);
     // Bytes received and not read yet; they come in while events are processed.
-    qint64 BytesAvailable() const { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+    qint64 BytesAvailable() const;
     // Bytes written but not yet handed to the line: the program's buffer and the system
     // driver's queue (an adapter's own buffer is not counted).
     qint64 UnsentBytes();
     // Bytes the program's own buffer holds for the port (QSerialPort::bytesToWrite).
-    qint64 BytesToWrite() const { return port_.isOpen() ? port_.bytesToWrite() : 0; }
+    qint64 BytesToWrite() const;
 
 Q_SIGNALS:
     // The port went away while open (adapter pulled, device side closed). It is already closed.
@@ -68,11 +75,10 @@ Q_SIGNALS:
     void Written(const QByteArray& bytes);
 
 private:
-    void OnError(QSerialPort::SerialPortError error);
-    void ApplyLineSettings();
-    bool NodeRefused() const;
+    void OnFailed(const QString& reason);
+    bool IsOpen() const;
 
-    QSerialPort port_;
+    std::unique_ptr<PortBackend> backend_;
     QString name_ = QStringLiteral("COM1");
     QString location_;
     int baudRate_ = 115200;

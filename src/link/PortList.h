@@ -22,7 +22,7 @@ struct PortSources {
 
     bool systemPorts = true;  // the ports the system lists (tests turn them off)
     QStringList extraPaths;   // --port paths, listed whether or not they open now
-    QString demoLocation;     // the demo device's pseudo-terminal, empty without --demo
+    QString demoLocation;     // where the demo device is served, empty without --demo
     // Adapters listed only while their location exists, in this order after the --port paths:
     // pseudo-terminals standing in for USB adapters that are plugged in and pulled out.
     QList<PortEntry> pluggable;

@@ -1,5 +1,6 @@
 // The program with its built-in demo device, as a new user meets it: find it, connect, read and
-// write its configuration.
+// write its configuration. On a pseudo-terminal, and on the line inside the program that serves it
+// where there are none.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -27,15 +28,17 @@
 namespace tv::test {
 namespace {
 
-class DemoDeviceTest : public ProgramTest {
+class DemoDeviceTest : public ProgramTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
         StartupOptions options = DefaultStartupOptions();
         options.demo = true;
+        options.demoInProcess = GetParam();
         options.systemPorts = false;
         Start(options);
+        ASSERT_EQ(form1->Demo()->InProcess(), GetParam());
         dialog = form1->Form2();
         page = form1->TabSheet_settings;
     }
@@ -86,7 +89,7 @@ protected:
     SettingsPage* page = nullptr;
 };
 
-TEST_F(DemoDeviceTest, IsListedSelectedFoundAndConnectedByTheLamp)
+TEST_P(DemoDeviceTest, IsListedSelectedFoundAndConnectedByTheLamp)
 {
     ASSERT_GE(dialog->ListBox1->count(), 1);
     EXPECT_EQ(dialog->ListBox1->item(0)->text(), "DEMO");
@@ -104,7 +107,7 @@ TEST_F(DemoDeviceTest, IsListedSelectedFoundAndConnectedByTheLamp)
     EXPECT_EQ(form1->findChild<QLabel*>("StatusPanel1")->text(), "CONNECTED on DEMO");
 }
 
-TEST_F(DemoDeviceTest, GetConfigFillsThePageWithTheDevicesConfiguration)
+TEST_P(DemoDeviceTest, GetConfigFillsThePageWithTheDevicesConfiguration)
 {
     dialog->QuickConnect();
     ASSERT_TRUE(form1->Link().ComPort1.Connected());
@@ -130,7 +133,7 @@ private:
     QString path_;
 };
 
-TEST_F(DemoDeviceTest, AnEditedConfigurationSurvivesFileAndDevice)
+TEST_P(DemoDeviceTest, AnEditedConfigurationSurvivesFileAndDevice)
 {
     dialog->QuickConnect();
     ASSERT_TRUE(form1->Link().ComPort1.Connected());
@@ -173,7 +176,7 @@ TEST_F(DemoDeviceTest, AnEditedConfigurationSurvivesFileAndDevice)
 
 // Set config moves the device to another UART rate and the port follows it: from then on that is
 // the link's rate, for the port dialog and for the sequences that give the port back.
-TEST_F(DemoDeviceTest, AFollowedUartRateIsTheLinksRateFromThenOn)
+TEST_P(DemoDeviceTest, AFollowedUartRateIsTheLinksRateFromThenOn)
 {
     dialog->QuickConnect();
     ASSERT_TRUE(form1->Link().ComPort1.Connected());
@@ -213,7 +216,7 @@ TEST_F(DemoDeviceTest, AFollowedUartRateIsTheLinksRateFromThenOn)
 }
 
 // A device that refuses the new rate keeps its own: the port is not offered to follow it.
-TEST_F(DemoDeviceTest, ARefusedUartRateIsNotOfferedToFollow)
+TEST_P(DemoDeviceTest, ARefusedUartRateIsNotOfferedToFollow)
 {
     Device([](sim::OrvexDevice& d) { d.Options().reject.insert(sim::ConfigCommand::Sbaud); });
     dialog->QuickConnect();
@@ -238,7 +241,7 @@ TEST_F(DemoDeviceTest, ARefusedUartRateIsNotOfferedToFollow)
 
 // Connected at a rate where the device does not answer: the connection stands, and the status bar
 // says so until the device answers or the link is made again.
-TEST_F(DemoDeviceTest, AConnectionWithoutAnAnswerSaysSoInTheStatusBar)
+TEST_P(DemoDeviceTest, AConnectionWithoutAnAnswerSaysSoInTheStatusBar)
 {
     QTest::mouseClick(dialog->RadioButton[2], Qt::LeftButton);  // 9600, the port still closed
     QTest::mouseDClick(form1->Panel1, Qt::LeftButton);
@@ -267,6 +270,10 @@ TEST_F(DemoDeviceTest, AConnectionWithoutAnAnswerSaysSoInTheStatusBar)
     EXPECT_EQ(StatusText(), "CONNECTED on DEMO");
     EXPECT_TRUE(messages.shown.empty()) << messages.Texts().join("|").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, DemoDeviceTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "InProcess" : "PseudoTerminal";
+});
 
 }  // namespace
 }  // namespace tv::test

@@ -65,6 +65,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, LogFormatTest,
                              return info.param == PlayFormat::Candump ? "candump" : "capture";
                          });
 
+// The demo device's LOG mode on a line inside the program, as on Windows.
+TEST_F(CliStreamTest, LogOfTheDemoDeviceOnALineInsideTheProgramWritesCandumpLines)
+{
+    const CliRun run = Run({"log", "--demo-in-process", "--candump", "--duration", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out, "\n");
+    // About 200 frames a second; far fewer means the stream stalled.
+    EXPECT_GT(lines.size(), 50u);
+    ExpectPlayable(lines, PlayFormat::Candump);
+    EXPECT_EQ(DetectPlayFormat(run.out), PlayFormat::Candump);
+    EXPECT_NE(run.err.find("bus report: 250K CAN Network detected on CAN1 wires!"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" frames, 0 bad\n"), std::string::npos) << run.err;
+}
+
 // Ctrl-C, a closed terminal and a polite kill end a capture alike.
 class LogSignalTest : public CliFixture, public ::testing::WithParamInterface<int> {};
 

@@ -139,6 +139,37 @@ TEST_F(CliTest, TheDemoDeviceAnswersEveryCommand)
     EXPECT_EQ(version.out, "tarnivolator-cli V1.27\n");
 }
 
+// Where there are no pseudo-terminals (Windows) the demo device is served on a line inside the
+// program; --demo-in-process asks for that here too. Every command finds the same device.
+TEST_F(CliTest, TheDemoDeviceOnALineInsideTheProgramAnswersAsOnItsTerminal)
+{
+    const CliRun onTerminal = Run({"get", "--demo"});
+    ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    const CliRun get = Run({"get", "--demo-in-process", "-o", InFolder("demo.orx")});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.err, "");
+    EXPECT_EQ(ReadFile(InFolder("demo.orx")), onTerminal.out);
+
+    const CliRun verify = Run({"verify", "--demo-in-process", InFolder("demo.orx")});
+    EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+    const CliRun set = Run({"set", "--demo-in-process", InFolder("demo.orx")});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.err, "");
+
+    const CliRun ports = Run({"ports", "--demo-in-process"});
+    ASSERT_EQ(ports.exitCode, 0) << ports.err;
+    EXPECT_EQ(ports.out.rfind("DEMO\tin-process:1\tbuilt-in demo device\n", 0), 0u) << ports.out;
+    const CliRun detect = Run({"detect", "--demo-in-process"});
+    ASSERT_EQ(detect.exitCode, 0) << detect.err;
+    EXPECT_EQ(detect.out, "DEMO\t115200\n");
+
+    // Only where --demo is taken.
+    const CliRun decode = Run({"decode", "--demo-in-process", InFolder("demo.orx")});
+    EXPECT_EQ(decode.exitCode, 2);
+    EXPECT_EQ(decode.err.rfind("error: unknown option --demo-in-process for decode", 0), 0u)
+        << decode.err;
+}
+
 // What the device heard while its application ran and listened at the port's rate: the bytes
 // that reached its bootloader, or went by at another rate, are left out.
 std::string HeardByTheApplication(const sim::OrvexDevice& device)

@@ -1,5 +1,6 @@
-// The simulated device through the program's own serial link: a real QSerialPort on the
-// pseudo-terminal, the receive pump and the waits.
+// The simulated device through the program's own serial link, the receive pump and the waits: on
+// a pseudo-terminal through a real QSerialPort, and on a line inside the program, the way the demo
+// device is served where there are no pseudo-terminals.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include "link/DeviceLink.h"
 #include "link/Protocol.h"
 #include "sim/DemoDevice.h"
+#include "sim/LineHost.h"
 #include "sim/OrvexDevice.h"
 #include "sim/PtyHost.h"
 #include "support/ProgramTest.h"
@@ -17,7 +19,9 @@
 namespace tv::test {
 namespace {
 
-class SimSerialPortTest : public ProgramTest {
+enum class Host { PseudoTerminal, InProcess };
+
+class SimSerialPortTest : public ProgramTest, public ::testing::WithParamInterface<Host> {
 protected:
     void SetUp() override
     {
@@ -27,7 +31,10 @@ protected:
     void Serve(sim::DeviceOptions options)
     {
         device = std::make_unique<sim::OrvexDevice>(std::move(options));
-        host = std::make_unique<sim::PtyHost>(*device);
+        if (GetParam() == Host::InProcess)
+            host = std::make_unique<sim::LineHost>(*device);
+        else
+            host = std::make_unique<sim::PtyHost>(*device);
     }
     void TearDown() override
     {
@@ -43,7 +50,7 @@ protected:
     }
 
     std::unique_ptr<sim::OrvexDevice> device;
-    std::unique_ptr<sim::PtyHost> host;
+    std::unique_ptr<sim::DeviceHost> host;
 };
 
 sim::DeviceOptions Quiet()
@@ -53,7 +60,7 @@ sim::DeviceOptions Quiet()
     return options;
 }
 
-TEST_F(SimSerialPortTest, AnswersTheConfigurationDumpThroughTheReceivePump)
+TEST_P(SimSerialPortTest, AnswersTheConfigurationDumpThroughTheReceivePump)
 {
     Serve(Quiet());
     OpenPort(QString::fromStdString(host->PortPath()));
@@ -65,7 +72,7 @@ TEST_F(SimSerialPortTest, AnswersTheConfigurationDumpThroughTheReceivePump)
     EXPECT_EQ(With([](sim::OrvexDevice& d) { return d.ReceivedBytes(); }), "#CFG\r\n");
 }
 
-TEST_F(SimSerialPortTest, StrictBaudAnswersOnlyAtTheRateThePortIsSetTo)
+TEST_P(SimSerialPortTest, StrictBaudAnswersOnlyAtTheRateThePortIsSetTo)
 {
     sim::DeviceOptions options = Quiet();
     options.strictBaud = true;
@@ -88,7 +95,7 @@ TEST_F(SimSerialPortTest, StrictBaudAnswersOnlyAtTheRateThePortIsSetTo)
     EXPECT_TRUE(chunks[1].heard);
 }
 
-TEST_F(SimSerialPortTest, EntersAndLeavesLogModeWithChecksummedFramesAndABusReport)
+TEST_P(SimSerialPortTest, EntersAndLeavesLogModeWithChecksummedFramesAndABusReport)
 {
     sim::DeviceOptions options = Quiet();
     options.busReportDelayMs = 300;
@@ -138,9 +145,12 @@ TEST_F(SimSerialPortTest, EntersAndLeavesLogModeWithChecksummedFramesAndABusRepo
     }));
 }
 
-TEST_F(SimSerialPortTest, TheDemoDeviceServesItsOwnPort)
+TEST_P(SimSerialPortTest, TheDemoDeviceServesItsOwnPort)
 {
-    sim::DemoDevice demo;
+    const sim::DemoLine line =
+        GetParam() == Host::InProcess ? sim::DemoLine::InProcess : sim::DemoLine::Default;
+    sim::DemoDevice demo(sim::DemoDevice::DemoOptions(), line);
+    EXPECT_EQ(demo.InProcess(), GetParam() == Host::InProcess);
     OpenPort(QString::fromStdString(demo.PortPath()));
     link().BeginReplyCapture();
     link().SendDeviceCommand("#CFG");
@@ -149,6 +159,12 @@ TEST_F(SimSerialPortTest, TheDemoDeviceServesItsOwnPort)
         << link().ReplyBuffer;
     link().ComPort1.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SimSerialPortTest,
+                         ::testing::Values(Host::PseudoTerminal, Host::InProcess),
+                         [](const auto& info) {
+                             return info.param == Host::InProcess ? "InProcess" : "PseudoTerminal";
+                         });
 
 }  // namespace
 }  // namespace tv::test
