@@ -14,6 +14,9 @@ endfunction()
 
 if(TV_BUILD_GUI)
   set_target_properties(tarnivolator PROPERTIES WIN32_EXECUTABLE ON)
+  # Qt's entry point for a windowed program defines a macro the shared precompiled header lacks.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/src/app/main.cpp PROPERTIES
+                              SKIP_PRECOMPILE_HEADERS ON)
   tv_windows_resources(tarnivolator "Configure and diagnose the ORVEX FMS interface")
   tv_windows_resources(tarnivolator-cli "Tarnivolator command line")
   install(TARGETS tarnivolator tarnivolator-cli RUNTIME DESTINATION .)

@@ -73,10 +73,13 @@ void WriteText(std::FILE* file, std::string_view text)
     std::fflush(file);
     std::string lines;
     lines.reserve(text.size() + text.size() / 16);
+    // A line that already ends in CR LF (a configuration file's text) keeps it.
+    char previous = 0;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\n' && previous != '\r')
             lines += '\r';
         lines += c;
+        previous = c;
     }
     const int fd = ::_fileno(file);
     const int mode = ::_setmode(fd, _O_BINARY);

@@ -25,7 +25,8 @@ int AppendWhole(int fd, std::string_view bytes);
 void CloseAppending(int fd);
 
 // Writes `text` to `file` (standard output or error) and flushes it, the lines ending as the
-// system's text files do. On Windows "\n" becomes "\r\n" as in the C library's text mode, but
+// system's text files do. On Windows a "\n" becomes "\r\n" as in the C library's text mode,
+// except where the text has its "\r\n" already (the C library would make that "\r\r\n"), and
 // in one write, not in the runtime's small pieces (each of which costs a system call).
 void WriteText(std::FILE* file, std::string_view text);
 

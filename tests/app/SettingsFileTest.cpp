@@ -114,7 +114,11 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << text;
     }
-    std::string ProgramDir() const { return folder.string() + "/"; }
+    // With the system's separator, as the program names its folder.
+    std::string ProgramDir() const
+    {
+        return folder.string() + static_cast<char>(fs::path::preferred_separator);
+    }
 
     fs::path folder;
 };

@@ -14,6 +14,9 @@ cd "$work"
 
 run_windows get "$cli" get --demo -o device.orx || fail "get: status $?: $(cat get.err)"
 grep -q '^ver,ORVEX-FMS_' device.orx || fail "get: no version line in device.orx: $(head -c 300 device.orx)"
+# Printed instead of written, the file is the same: its CR LF line ends are not doubled.
+run_windows printed "$cli" get --demo || fail "get to standard output: status $?: $(cat printed.err)"
+cmp -s printed.out device.orx || fail "get printed another file than it wrote: $(cmp printed.out device.orx)"
 # A file the device holds is what verify finds on a fresh demo device.
 run_windows verify "$cli" verify --demo device.orx || fail "verify: status $?: $(cat verify.err)"
 grep -qx 'matches device.orx' <(tr -d '\r' <verify.out) || fail "verify said: $(cat verify.out)"
