@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "app/SelectedItemText.h"
+
 namespace tv {
 
 PlainTextDelegate::PlainTextDelegate(Ends ends, QObject* parent)
@@ -27,9 +29,8 @@ void PlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     painter->save();
     painter->setFont(item.font);
-    painter->setPen(item.palette.color(group, item.state & QStyle::State_Selected
-                                                  ? QPalette::HighlightedText
-                                                  : QPalette::Text));
+    painter->setPen(item.state & QStyle::State_Selected ? SelectedItemTextColor(item, group)
+                                                        : item.palette.color(group, QPalette::Text));
     QString shown = text;
     if (ends_ == Ends::Elided) {
         painter->setClipRect(area);

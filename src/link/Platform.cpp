@@ -35,6 +35,11 @@ qint64 DriverQueuedOutput(PortHandle handle)
     return status.cbOutQue;
 }
 
+bool LoadTlsAhead()
+{
+    return false;
+}
+
 #else
 
 bool NodeRefusesUser(const std::string& path)
@@ -54,6 +59,11 @@ qint64 DriverQueuedOutput(PortHandle handle)
     if (ioctl(handle, TIOCOUTQ, &queued) == 0 && queued > 0)
         return queued;
     return 0;
+}
+
+bool LoadTlsAhead()
+{
+    return true;
 }
 
 #endif

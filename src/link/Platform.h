@@ -23,4 +23,9 @@ bool LineStillThere(PortHandle handle);
 // is not counted); 0 when it cannot tell.
 qint64 DriverQueuedOutput(PortHandle handle);
 
+// Whether the TLS backend is worth loading ahead, on a worker thread: OpenSSL is found and loaded
+// on first use, a noticeable stall; Windows' own TLS comes with the system. (Under Wine a process
+// whose pool thread had loaded it and then ended never finished exiting.)
+bool LoadTlsAhead();
+
 }  // namespace tv

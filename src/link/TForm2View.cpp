@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "app/ProgramContext.h"
+#include "app/SelectedItemText.h"
 #include "app/SettingsFile.h"
 #include "app/Windows.h"
 #include "link/Delay.h"
@@ -46,9 +47,9 @@ public:
         QRect area = option.rect.adjusted(
             option.fontMetrics.horizontalAdvance(name) + DescriptionGap, 0, -4, 0);
         painter->save();
-        painter->setPen(option.palette.color(option.state & QStyle::State_Selected
-                                                 ? QPalette::HighlightedText
-                                                 : QPalette::PlaceholderText));
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? SelectedItemTextColor(option, option.palette.currentColorGroup())
+                            : option.palette.color(QPalette::PlaceholderText));
         painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
                           option.fontMetrics.elidedText(description, Qt::ElideRight, area.width()));
         painter->restore();

@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QThreadPool>
 
+#include "link/Platform.h"
 #include "net/WebTransfer.h"
 
 namespace tv {
@@ -43,7 +44,8 @@ void WebClient::PrepareTls()
     // Qt loads its TLS backend once per process behind its own lock, and its network classes are
     // reentrant: Qt's own HTTP thread starts TLS sockets off the GUI thread. A request made while
     // this still runs waits for the same lock, no longer than without this.
-    QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
+    if (LoadTlsAhead())
+        QThreadPool::globalInstance()->start([] { QSslSocket::supportsSsl(); });
 }
 
 WebReply* WebClient::GetText(const QUrl& url)
