@@ -16,7 +16,7 @@ export WINEQT_QPA_PLATFORM=offscreen
 
 drive="$WINEPREFIX/drive_c"
 installed="$drive/Program Files/Tarnivolator"
-shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarnivolator.lnk"
+menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Tarnivolator"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnivolator'
 data="$(find "$drive/users" -maxdepth 3 -type d -path '*/AppData/Roaming' | head -n 1)/Tarnivolator"
 
@@ -26,12 +26,14 @@ for file in tarnivolator.exe tarnivolator-cli.exe uninstall.exe Qt6Core.dll Qt6W
     Qt6SerialPort.dll libstdc++-6.dll platforms/qwindows.dll tls/qschannelbackend.dll fms.dbc; do
   [[ -f "$installed/$file" ]] || fail "not installed: $file"
 done
-[[ -f "$shortcut" ]] || fail "no Start menu entry"
+for entry in "Tarnivolator.lnk" "Tarnivolator with the demo device.lnk"; do
+  [[ -f "$menu/$entry" ]] || fail "no Start menu entry $entry"
+done
 "$WINE64" reg query "$key" /v DisplayName >reg.out 2>&1 || fail "no Apps & features entry"
 grep -q 'Tarnivolator' reg.out || fail "Apps & features entry: $(cat reg.out)"
 installed_files="$(cd "$installed" && find . | sort)"
 
-# Started from its Start menu folder's target, the window comes up and quits cleanly.
+# Started as its Start menu entry starts it, the window comes up and quits cleanly.
 status=0
 run_windows window 'C:\Program Files\Tarnivolator\tarnivolator.exe' --demo --quit-when-shown || status=$?
 [[ $status == 0 ]] || fail "the installed window ended with status $status: $(cat window.err)"
@@ -49,7 +51,7 @@ run_windows uninstall 'C:\Program Files\Tarnivolator\uninstall.exe' /S ||
 # The uninstaller runs from a copy of itself and returns at once.
 "$WINESERVER" -w
 [[ ! -e "$installed" ]] || fail "left after uninstalling: $(cd "$installed" && find . | head)"
-[[ ! -e "$shortcut" ]] || fail "the Start menu entry was left"
+[[ ! -e "$menu" ]] || fail "the Start menu folder was left: $(ls "$menu")"
 ! "$WINE64" reg query "$key" >/dev/null 2>&1 || fail "the Apps & features entry was left"
 # The user's own files stay.
 [[ -f "$data/Tarnivolator.ini" ]] || fail "uninstalling took the user's settings file"
