@@ -106,7 +106,7 @@ build_qt_for_windows() {
     echo "windows: Qt $QT_VERSION for MinGW from $QT_WINDOWS_PREFIX"
     return 0
   fi
-  echo "windows: building Qt $QT_VERSION for MinGW into $QT_WINDOWS_PREFIX (once; about 11 minutes on 2 cores)"
+  echo "windows: building Qt $QT_VERSION for MinGW into $QT_WINDOWS_PREFIX (once; about 12 minutes on 2 cores)"
   local started=$SECONDS
   fetch_qt_sources
   local work="$WINDOWS_CACHE/work"
