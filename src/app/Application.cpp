@@ -3,6 +3,7 @@
 #include <clocale>
 #include <exception>
 
+#include "BuildSettings.h"
 #include "app/Messages.h"
 #include "link/DeviceLink.h"
 
@@ -12,7 +13,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tarnivolator"));
     setApplicationDisplayName(QStringLiteral("ORVEX - Tarnivolator"));
-    setApplicationVersion(QStringLiteral("V1.27"));
+    setApplicationVersion(QString::fromLatin1(build::ProgramVersion));
     // The desktop's entry for the installed program: its name and icon on the window's button.
     setDesktopFileName(QStringLiteral("example.orvex_fms.Tarnivolator"));
     // Numbers are written and read with "." whatever the user's locale.

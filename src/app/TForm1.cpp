@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "BuildSettings.h"
 #include "app/ClockLabel.h"
 #include "app/ClockText.h"
 #include "app/ElidedLabel.h"
@@ -39,7 +40,7 @@ namespace {
 
 const QColor LampRed(255, 0, 0);
 const QColor LampGreen(0, 128, 0);
-const char* StatusTitle = "ORVEX - Tarnivolator          V1.27";
+const char* StatusTitle = "ORVEX - Tarnivolator          ";
 constexpr int StatusPanel1Width = 250;
 constexpr int StatusPanel2Width = 450;
 
@@ -285,7 +286,8 @@ void TForm1::BuildMenus()
 
 void TForm1::FormCreate()
 {
-    statusPanel2_->setText(QString::fromLatin1(StatusTitle));
+    statusPanel2_->setText(QString::fromLatin1(StatusTitle) +
+                           QString::fromLatin1(build::ProgramVersion));
     SetActivePage(TabSheet_settings);
     // The serial-baud-changed flag and the CAN-state popup flag start cleared with their pages.
     link_.ReplyCaptureActive = false;

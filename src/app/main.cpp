@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "BuildSettings.h"
 #include "app/Application.h"
 #include "app/EndSignals.h"
 #include "app/Platform.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (commandLine.version) {
-        std::puts("Tarnivolator V1.27");
+        std::printf("Tarnivolator %s\n", tv::build::ProgramVersion);
         return 0;
     }
 

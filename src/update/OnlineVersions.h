@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "BuildSettings.h"
+
 namespace tv {
 
-inline constexpr std::string_view ApplicationVersionText = "V1.27";
+inline constexpr std::string_view ApplicationVersionText = build::ProgramVersion;
 inline constexpr std::string_view ApplicationVersionPath = "/Tarnivolator/Tarnivolator_version.txt";
 inline constexpr std::string_view InterfaceVersionPath = "/Tarnivolator/interface_version.txt";
 
