@@ -44,8 +44,6 @@ public:
     // Back to the header alone.
     void Clear();
 
-    std::size_t IdentifierCount() const { return lineOfIdentifier_.size(); }
-
 private:
     std::vector<std::string> lines_;
     std::unordered_map<std::uint32_t, int> lineOfIdentifier_;

@@ -53,7 +53,6 @@ public:
     const std::vector<MessageCoverage>& Messages() const { return rows_; }
     std::size_t SeenCount() const;
     std::uint64_t Frames() const { return frames_; }
-    std::uint64_t OtherFrames() const { return otherFrames_; }  // of no FMS message
     // The earliest frame's time; 0 before any frame.
     std::int64_t StartMicros() const { return frames_ ? startMicros_ : 0; }
     std::int64_t EndMicros() const { return frames_ ? endMicros_ : 0; }

@@ -21,7 +21,6 @@ enum class Outcome {
 };
 
 inline constexpr std::string_view BusyMessage = "Another operation is still running.";
-inline constexpr std::string_view StoppedMessage = "Stopped by the user.";
 
 struct OperationResult {
     Outcome outcome = Outcome::Done;
@@ -50,20 +49,5 @@ struct OperationValue {
     OperationResult result;
     Value value{};
 };
-
-// For a log: the outcome's name.
-constexpr std::string_view OutcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Done: return "done";
-    case Outcome::Refused: return "refused by the device";
-    case Outcome::NoAnswer: return "no answer";
-    case Outcome::PortLost: return "port lost";
-    case Outcome::Stopped: return "stopped by the user";
-    case Outcome::BadInput: return "bad input";
-    case Outcome::Busy: return "busy";
-    }
-    return "unknown";
-}
 
 }  // namespace tv
