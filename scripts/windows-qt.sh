@@ -92,7 +92,11 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
   local options=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt"
                  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
-                 -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+                 -o Debug::NoLocking=1)
+  # As root apt would hand the download to its own user, who may not write into this cache.
+  if [[ $(id -u) -eq 0 ]]; then
+    options+=(-o APT::Sandbox::User=root)
+  fi
   if ! ls "$sources"/qt6-base_*.dsc "$sources"/qt6-serialport_*.dsc \
       >/dev/null 2>&1; then
     apt-get "${options[@]}" -qq update
